@@ -6,7 +6,14 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <functional>
+
+// CRC-16 of XModem (polynomial 0x1021, start 0), sent high byte first.
+uint16_t XModemCrc16(const char* data, qsizetype count);
+// One block as it goes on the wire: STX for payloads over 128 bytes (filled to
+// 1024), else SOH (filled to 128), with CRC-16 or the 8-bit checksum.
+QByteArray XModemBlock(int number, const QByteArray& payload, bool crc);
 
 // Status and result codes reported by the engine. Zero is success.
 enum TXModemResult : int {
