@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <array>
+#include <utility>
 
 #include "common/FileUtils.h"
 
@@ -20,8 +21,6 @@ constexpr char cFill = 0x1A; // fills the last block of a file, as XModem always
 
 constexpr int cBigBlock = 1024;
 constexpr int cSmallBlock = 128;
-// Requests sent as "C" before the receiver falls back to checksum mode with NAK.
-constexpr int cCrcRequests = 3;
 
 const std::array<uint16_t, 256>& CrcTable() {
   static const std::array<uint16_t, 256> table = [] {
@@ -104,6 +103,9 @@ struct TXModemEngine::TImpl {
   bool CanSeen = false;     // one CAN received; the next one cancels
   QByteArray Pending;       // receiver: bytes of an incomplete block
   QByteArray LastBlock;     // sender: the block waiting for its ACK
+  const QByteArray* FeedBytes = nullptr;  // the bytes being fed, and the first one not yet used
+  qsizetype FeedNext = 0;
+  QByteArray Rest;          // what followed the end of the transfer
   QElapsedTimer HandshakeClock;
   QTimer Timer;
   QTimer ProgressTimer;
@@ -129,6 +131,8 @@ struct TXModemEngine::TImpl {
   }
 
   void Stop() {
+    Rest = FeedBytes ? FeedBytes->mid(FeedNext) : QByteArray();
+    FeedBytes = nullptr;
     State = stIdle;
     Timer.stop();
     ProgressTimer.stop();
@@ -234,7 +238,7 @@ struct TXModemEngine::TImpl {
 
   void Request() {
     ++Requests;
-    if (Requests > cCrcRequests) Crc = false;
+    if (Requests > Timings.CrcRequests) Crc = false;
     Write(QByteArray(1, Crc ? cCRC : cNAK));
     // Never wait past the handshake limit for the next request.
     Timer.start(static_cast<int>(std::max<qint64>(
@@ -261,10 +265,14 @@ struct TXModemEngine::TImpl {
       } else if (head == cEOT) {
         ++pos;
         CanSeen = false;
+        FeedBytes = &Pending;
+        FeedNext = pos;
         AcceptEot();
       } else if (head == cCAN) {
         ++pos;
         if (CanSeen) {
+          FeedBytes = &Pending;
+          FeedNext = pos;
           Fail(xmCancelled, false);
           return;
         }
@@ -414,15 +422,19 @@ void TXModemEngine::Feed(const QByteArray& bytes) {
   GuardedCall("TXModemEngine.Feed", [&] {
     if (FImpl->State == TImpl::stIdle) return;
     if (FImpl->Sending) {
-      for (const char c : bytes) {
-        FImpl->SenderByte(c);
-        if (FImpl->State == TImpl::stIdle) break;
+      FImpl->FeedBytes = &bytes;
+      for (qsizetype i = 0; i < bytes.size() && FImpl->State != TImpl::stIdle; ++i) {
+        FImpl->FeedNext = i + 1;
+        FImpl->SenderByte(bytes[i]);
       }
+      FImpl->FeedBytes = nullptr;
     } else {
       FImpl->ReceiverBytes(bytes);
     }
   });
 }
+
+QByteArray TXModemEngine::TakeRest() { return std::exchange(FImpl->Rest, QByteArray()); }
 
 void TXModemEngine::Cancel() {
   GuardedCall("TXModemEngine.Cancel", [&] {

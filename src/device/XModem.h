@@ -32,6 +32,7 @@ struct TXModemTimings {
   int RequestIntervalMs = 3000;  // receiver repeats "C" (then NAK) while waiting
   int Retries = 10;              // tries per block / per request
   int ProgressIntervalMs = 110;  // Progress() at most this often (and once at the end)
+  int CrcRequests = 3;           // receiver: "C" requests before it falls back to NAK (checksum)
 };
 
 class TXModemEngine : public QObject {
@@ -51,6 +52,10 @@ public:
   void StartReceive(const QString& fileName);
   // Bytes received from the peer while a transfer runs.
   void Feed(const QByteArray& bytes);
+  // The bytes of the last Feed() that came after the end of the transfer (the
+  // peer's next line, often in the same read as its last ACK); available from
+  // Finished()/Error() on, handed to the line reader by the owner.
+  QByteArray TakeRest();
   // Sends CAN CAN and ends the transfer with Error(xmCancelled).
   void Cancel();
   // Ends the transfer silently (the port went away).

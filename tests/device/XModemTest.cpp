@@ -182,6 +182,24 @@ TEST_F(XModemEngineTest, ReceiverChecksBlocks) {
   EXPECT_EQ(Engine.BytesTransferred(), 1024 + 128);
 }
 
+// The device's closing line often shares a read with its last acknowledgement.
+TEST_F(XModemEngineTest, BytesAfterTheEndAreKeptForTheLineReader) {
+  ASSERT_TRUE(WriteAll(File("out"), "x"));
+  Engine.StartSend(File("out"));
+  Engine.Feed("C");
+  Engine.Feed(QByteArray(1, ACK));
+  Engine.Feed(QByteArray(1, ACK) + "OK\r\n");
+  EXPECT_EQ(Results, std::vector<int>{xmOk});
+  EXPECT_EQ(Engine.TakeRest(), "OK\r\n");
+  EXPECT_TRUE(Engine.TakeRest().isEmpty());
+
+  Results.clear();
+  Engine.StartReceive(File("in"));
+  Engine.Feed(XModemBlock(1, "x", true) + QByteArray(1, EOT) + "\r\nOK\r\n");
+  EXPECT_EQ(Results, std::vector<int>{xmOk});
+  EXPECT_EQ(Engine.TakeRest(), "\r\nOK\r\n");
+}
+
 TEST_F(XModemEngineTest, ReceiverRefusesABlockOutOfSequence) {
   Engine.StartReceive(File("in"));
   TakeWire();
