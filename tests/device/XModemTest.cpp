@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 
+#include "../common/TestLog.h"
 #include "TestSupport.h"
 #include "device/XModem.h"
 
@@ -258,6 +259,7 @@ TEST_F(XModemEngineTest, CancelAndAbort) {
 }
 
 TEST_F(XModemEngineTest, FileErrors) {
+  TTestLog log;
   Engine.StartSend(File("missing"));
   EXPECT_EQ(Results, std::vector<int>{xmFileError});
   EXPECT_FALSE(Engine.IsActive());
@@ -265,6 +267,8 @@ TEST_F(XModemEngineTest, FileErrors) {
   Engine.StartReceive(File("no-such-folder/in"));
   EXPECT_EQ(Results, std::vector<int>{xmFileError});
   EXPECT_TRUE(TakeWire().isEmpty());
+  EXPECT_EQ(log.Lines(), 2);
+  EXPECT_NE(log.Text().find("TXModemEngine.StartReceive"), std::string::npos);
 }
 
 // Two engines on one simulated line that damages one block on its way.
