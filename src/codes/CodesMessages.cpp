@@ -1,0 +1,40 @@
+#include "codes/CodesMessages.h"
+
+namespace {
+
+TCodesMessageBox& MessageBox() {
+  static TCodesMessageBox messageBox;
+  return messageBox;
+}
+
+int Show(const char* caption, const std::string& text, int style) {
+  const TCodesMessageBox& box = MessageBox();
+  return box ? box(caption, text, style) : 0;
+}
+
+}  // namespace
+
+namespace CodesText {
+
+std::string WrongTablesFile(const std::string& name) {
+  return "Неправильный файл преобразования CID <-> EPAF (" + name + ") пустой. Преобразование не загружено.";
+}
+std::string EmptyTablesFile(const std::string& name) {
+  return "Файл преобразования CID <-> EPAF (" + name + ") пустой. Преобразование не загружено.";
+}
+std::string EmptyCidEpafInFile(const std::string& name) {
+  return "Таблица преобразования CID <-> EPAF (" + name + ") пустая. Преобразование не загружено.";
+}
+std::string EmptyEpafCidInFile(const std::string& name) {
+  return "Таблица преобразования EPAF <-> CID (" + name + ") пустая. Преобразование не загружено.";
+}
+std::string MissingTablesFile(const std::string& name) {
+  return "Отсутствует файл преобразования CID <-> EPAF (" + name + "). Преобразование не загружено.";
+}
+
+}  // namespace CodesText
+
+void Codes_SetMessageBox(TCodesMessageBox messageBox) { MessageBox() = std::move(messageBox); }
+
+int CidEpaf_ShowMessage(const std::string& text, int style) { return Show(CodesText::CidEpafCaption, text, style); }
+int EpafCid_ShowMessage(const std::string& text, int style) { return Show(CodesText::EpafCidCaption, text, style); }

@@ -1,0 +1,52 @@
+#pragma once
+// Every user-visible text of the conversion tables in one place (UTF-8; the
+// windows-1251 texts the tables and files carry are built from these), and
+// the message-box facility the conversion units speak through.
+#include <functional>
+#include <string>
+
+namespace CodesText {
+// Captions of the two conversion units' message boxes.
+inline constexpr const char* CidEpafCaption = "Преобразование кодов ContactID в коды EPAF";
+inline constexpr const char* EpafCidCaption = "Преобразование кодов EPAF в коды ContactID";
+// Caption of the configurator's own message boxes.
+inline constexpr const char* ConfigCaption = "Конфигуратор Korvan GSM III";
+
+inline constexpr const char* AnyZoneLabel = "Зона/Пользователь ('xx' для любой)";
+inline constexpr const char* ExcludedEpafLabel = "Код EPAF ('--' для исключения)";
+
+inline constexpr const char* ReplaceLoadedQuestion = "Есть загруженное преобразование. Загрузить новое?";
+inline constexpr const char* TempFileNotCreated =
+    "Не могу создать временный файл преобразования. Конфигурация не записана.";
+inline constexpr const char* TablesTooLarge =
+    "Размер таблицы CID -> EPAF слишком большой. Преобразование не записано. Удалите неиспользуемые связки.";
+
+// Texts around a file name: Prefix + name + Suffix.
+std::string WrongTablesFile(const std::string& name);      // does not load
+std::string EmptyTablesFile(const std::string& name);      // both tables empty
+std::string EmptyCidEpafInFile(const std::string& name);   // the CID-to-EPAF part is empty
+std::string EmptyEpafCidInFile(const std::string& name);   // the EPAF-to-CID part is empty
+std::string MissingTablesFile(const std::string& name);    // companion file missing
+
+// The CSV files' headers.
+inline constexpr const char* CidEpafCsvTitle = "Преобразование ContactID - EPAF";
+inline constexpr const char* CidEpafCsvColumns = "Коды ContactID (QXYZ);Зона/Пользователь;Код EPAF;Описание EPAF";
+inline constexpr const char* EpafCidCsvTitle = "Преобразование EPAF - ContactID";
+inline constexpr const char* EpafCidCsvColumns = "Код EPAF;Коды ContactID (QXYZ);Зона/Пользователь;Описание EPAF";
+}  // namespace CodesText
+
+// Message-box styles the conversion units use, and the answers.
+constexpr int mbIconError = 16;
+constexpr int mbIconInformation = 64;
+constexpr int mbQuestionYesNo = 36;
+constexpr int idYes = 6;
+constexpr int idNo = 7;
+
+// Shows a modal message (caption, text, style) and returns the pressed button.
+// The program installs its message box; without one nothing is shown and the
+// answer is 0, which no caller takes for Yes.
+using TCodesMessageBox = std::function<int(const std::string& caption, const std::string& text, int style)>;
+void Codes_SetMessageBox(TCodesMessageBox messageBox);
+
+int CidEpaf_ShowMessage(const std::string& text, int style);
+int EpafCid_ShowMessage(const std::string& text, int style);
