@@ -1,0 +1,195 @@
+// Conversion-table commands: tables import / export / show on a .KorvanCid file.
+#include <QFile>
+#include <QFileInfo>
+
+#include "cli/CliCommand.h"
+#include "codes/CidEpafFile.h"
+#include "codes/CidEpafImage.h"
+#include "codes/CodesMessages.h"
+#include "codes/EpafCidFile.h"
+#include "codes/EpafCodeComment.h"
+
+namespace {
+
+void PrintUsage() {
+  CliOut(QStringLiteral("Использование:"));
+  CliOut(QStringLiteral("  korvan-cli tables import ФАЙЛ.KorvanCid [--cid2epaf A.csv] [--epaf2cid B.csv]"));
+  CliOut(QStringLiteral("  korvan-cli tables export ФАЙЛ.KorvanCid [--cid2epaf A.csv] [--epaf2cid B.csv]"));
+  CliOut(QStringLiteral("  korvan-cli tables show ФАЙЛ.KorvanCid"));
+  CliOut(QStringLiteral("import заменяет названные таблицы содержимым файлов CSV (остальное в ФАЙЛЕ сохраняется),"));
+  CliOut(QStringLiteral("export записывает таблицы в файлы CSV, show печатает обе таблицы и номера объектов."));
+}
+
+QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+std::string Path(const QString& name) { return QFile::encodeName(name).toStdString(); }
+
+struct TTablesArgs {
+  QString TablesFile;
+  QString CidEpafCsv;
+  QString EpafCidCsv;
+};
+
+// FILE [--cid2epaf A.csv] [--epaf2cid B.csv]; false on anything else.
+bool ParseArgs(const QStringList& args, TTablesArgs& parsed) {
+  for (int i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
+    if (a == "--cid2epaf" || a == "--epaf2cid") {
+      if (i + 1 >= args.size()) return false;
+      (a == "--cid2epaf" ? parsed.CidEpafCsv : parsed.EpafCidCsv) = args[++i];
+    } else if (a.startsWith("-") || !parsed.TablesFile.isEmpty()) {
+      return false;
+    } else {
+      parsed.TablesFile = a;
+    }
+  }
+  return !parsed.TablesFile.isEmpty();
+}
+
+struct TTables {
+  TCidEpafTypesList Set;
+  TEpafCidList Table;
+  TPartObjNumberList Objects;
+};
+
+// Loads an existing table file; prints the product's message when it does not load.
+bool LoadTables(const QString& name, TTables& tables) {
+  if (!QFileInfo(name).isFile()) {
+    CliError(Utf8(CodesText::MissingTablesFile(name.toStdString())));
+    return false;
+  }
+  if (!LoadCidEpafFromCmlFile(Path(name), &tables.Set, &tables.Objects, &tables.Table)) {
+    CliError(Utf8(CodesText::WrongTablesFile(name.toStdString())));
+    return false;
+  }
+  return true;
+}
+
+void PrintCounts(const TTables& tables) {
+  CliOut(QStringLiteral("Преобразований CID -> EPAF: %1").arg(tables.Set.GetCount()));
+  CliOut(QStringLiteral("Преобразований EPAF -> CID: %1").arg(tables.Table.ActiveCount()));
+}
+
+int RunImport(const TTablesArgs& a) {
+  for (const QString& csv : {a.CidEpafCsv, a.EpafCidCsv})
+    if (!csv.isEmpty() && !QFileInfo(csv).isFile()) {
+      CliError(QStringLiteral("Файл импорта (%1) не найден.").arg(csv));
+      return cliFailed;
+    }
+  TTables tables;
+  if (QFileInfo::exists(a.TablesFile) && !LoadTables(a.TablesFile, tables)) return cliFailed;
+  if (!a.CidEpafCsv.isEmpty()) {
+    TCidEpafFile csv;
+    csv.LoadCidEpafFile(Path(a.CidEpafCsv));
+    csv.FillCidEpafTypesList(&tables.Set);
+  }
+  if (!a.EpafCidCsv.isEmpty()) {
+    TEpafCidFile csv;
+    csv.LoadEpafCidFile(Path(a.EpafCidCsv));
+    csv.FillEpafCidTypesList(&tables.Table);
+  }
+  if (!SaveCidEpafToCmlFile(Path(a.TablesFile), &tables.Set, &tables.Objects, &tables.Table)) {
+    CliError(QStringLiteral("Файл преобразования CID <-> EPAF (%1) не записан: таблицы слишком большие для файла "
+                            "или файл недоступен для записи.")
+                 .arg(a.TablesFile));
+    return cliFailed;
+  }
+  PrintCounts(tables);
+  const qint64 size = QFileInfo(a.TablesFile).size();
+  if (size > cidEpafMaxDeviceImageSize)
+    CliError(QStringLiteral("Внимание: размер файла %1 байт больше %2; в Korvan GSM III такие таблицы не запишутся.")
+                 .arg(size)
+                 .arg(cidEpafMaxDeviceImageSize));
+  return cliOk;
+}
+
+int RunExport(const TTablesArgs& a) {
+  TTables tables;
+  if (!LoadTables(a.TablesFile, tables)) return cliFailed;
+  if (!a.CidEpafCsv.isEmpty()) {
+    if (tables.Set.GetCount() == 0) {
+      CliOut(QStringLiteral("Таблица преобразования CID -> EPAF пустая, файл экспорта (%1) не создан.").arg(a.CidEpafCsv));
+    } else if (TCidEpafFile csv; csv.EpafCommentList(&tables.Set, Path(a.CidEpafCsv))) {
+      CliOut(QStringLiteral("Преобразований CID -> EPAF: %1 записано в %2").arg(tables.Set.GetCount()).arg(a.CidEpafCsv));
+    } else {
+      CliError(QStringLiteral("Не могу записать файл экспорта (%1).").arg(a.CidEpafCsv));
+      return cliFailed;
+    }
+  }
+  if (!a.EpafCidCsv.isEmpty()) {
+    if (tables.Table.ActiveCount() == 0) {
+      CliOut(QStringLiteral("Таблица преобразования EPAF -> CID пустая, файл экспорта (%1) не создан.").arg(a.EpafCidCsv));
+    } else if (TEpafCidFile csv; csv.EpafCommentList(&tables.Table, Path(a.EpafCidCsv))) {
+      CliOut(QStringLiteral("Преобразований EPAF -> CID: %1 записано в %2")
+                 .arg(tables.Table.ActiveCount())
+                 .arg(a.EpafCidCsv));
+    } else {
+      CliError(QStringLiteral("Не могу записать файл экспорта (%1).").arg(a.EpafCidCsv));
+      return cliFailed;
+    }
+  }
+  return cliOk;
+}
+
+QString Comment(const std::string& epafCode) { return FromCp1251(EpafCodeComment_GetComment(epafCode)); }
+
+int RunShow(const TTablesArgs& a) {
+  TTables tables;
+  if (!LoadTables(a.TablesFile, tables)) return cliFailed;
+  CliOut(QStringLiteral("Преобразование ContactID - EPAF: %1").arg(tables.Set.GetCount()));
+  CliOut(QStringLiteral("  Код   Зона  EPAF  Описание EPAF"));
+  for (int i = 0; i < tables.Set.GetCount(); ++i) {
+    const TCidEpaf* e = tables.Set.GetAt(i);
+    CliOut(QStringLiteral("  %1  %2  %3    %4")
+               .arg(FromCp1251(e->CidCodeStr()), -4)
+               .arg(FromCp1251(e->ZoneNumberStr()), -4)
+               .arg(FromCp1251(e->EpafCodeStr()), -2)
+               .arg(Comment(e->EpafCodeStr()))
+               .trimmed()
+               .prepend("  "));
+  }
+  CliOut(QStringLiteral("Преобразование EPAF - ContactID: %1").arg(tables.Table.ActiveCount()));
+  CliOut(QStringLiteral("  EPAF  Код   Зона  Описание EPAF"));
+  for (int i = 0; i < tables.Table.Count(); ++i) {
+    const TEpafCid* e = tables.Table.GetItem(i);
+    if (!e || e->IsEmpty()) continue;
+    CliOut(QStringLiteral("  %1    %2  %3  %4")
+               .arg(FromCp1251(e->EpafCodeStr()), -2)
+               .arg(FromCp1251(e->CidCodeStr()), -4)
+               .arg(FromCp1251(e->ZoneNumberStr()), -4)
+               .arg(Comment(e->EpafCodeStr()))
+               .trimmed()
+               .prepend("  "));
+  }
+  CliOut(QStringLiteral("Номера объектов разделов:"));
+  bool any = false;
+  for (int partition = 1; partition <= 99; ++partition) {
+    const uint16_t number = tables.Objects.GetObjNumber(TPartObjNumberList::PartitionIndex(partition));
+    if (number == 0) continue;
+    CliOut(QStringLiteral("  Раздел %1: объект %2").arg(partition).arg(number));
+    any = true;
+  }
+  if (!any) CliOut(QStringLiteral("  нет"));
+  return cliOk;
+}
+
+int RunTables(const QStringList& args) {
+  if (args.size() == 1 && (args.first() == "--help" || args.first() == "-h")) {
+    PrintUsage();
+    return cliOk;
+  }
+  TTablesArgs parsed;
+  const QString verb = args.value(0);
+  const bool ok = ParseArgs(args.mid(1), parsed);
+  const bool withCsv = !parsed.CidEpafCsv.isEmpty() || !parsed.EpafCidCsv.isEmpty();
+  if (ok && verb == "import" && withCsv) return RunImport(parsed);
+  if (ok && verb == "export" && withCsv) return RunExport(parsed);
+  if (ok && verb == "show" && !withCsv) return RunShow(parsed);
+  PrintUsage();
+  return cliUsage;
+}
+
+TCliCommandRegistrar tables{
+    TCliCommand{"tables", QStringLiteral("таблицы преобразования CID <-> EPAF: импорт и экспорт CSV, просмотр"),
+                RunTables}};
+
+}  // namespace
