@@ -1,0 +1,391 @@
+// korvan-devsim as a client sees it on its pseudo-terminal: commands and
+// answers of both programs, restarts, transfers with our engine and with
+// lrzsz, the state folder, and the faults.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "TestSupport.h"
+#include "common/CommonUtils.h"
+#include "config/CMLEncode.h"
+#include "device/XModem.h"
+
+namespace {
+
+constexpr int cAnswerMs = 10000;
+constexpr int cRestartMs = 200;
+
+// The simulator process with its link and state folder in a fresh folder.
+class TSim {
+public:
+  TSim(const QString& folder, QStringList args) : Link(folder + "/tty"), State(folder + "/state") {
+    Process.setProcessChannelMode(QProcess::SeparateChannels);
+    args << "--link" << Link << "--state-dir" << State << "--restart-ms" << QString::number(cRestartMs);
+    Process.start(KORVAN_DEVSIM, args);
+  }
+  ~TSim() { Quit(); }
+  bool Ready() {
+    return WaitFor([&] { return Process.canReadLine() || Process.state() == QProcess::NotRunning; }, cAnswerMs) &&
+           Process.readLine().startsWith("ready");
+  }
+  void Control(const QByteArray& line) { Process.write(line + "\n"); }
+  bool Quit() {
+    if (Process.state() == QProcess::NotRunning) return true;
+    Control("quit");
+    return WaitFor([&] { return Process.state() == QProcess::NotRunning; }, cAnswerMs);
+  }
+  bool Gone() { return WaitFor([&] { return !QFileInfo::exists(Link); }, cAnswerMs); }
+  bool Back() { return WaitFor([&] { return QFileInfo::exists(Link); }, cAnswerMs); }
+  QString Log() { return QString::fromLocal8Bit(Process.readAllStandardError()); }
+
+  QString Link, State;
+  QProcess Process;
+};
+
+// A plain client on the simulator's terminal: lines in, lines out, and the
+// XModem engine while a transfer runs.
+class TClient {
+public:
+  TClient() {
+    QObject::connect(&Port, &QSerialPort::readyRead, [this] {
+      const QByteArray bytes = Port.readAll();
+      if (Engine.IsActive()) Engine.Feed(bytes);
+      else In.append(bytes);
+    });
+    Engine.SetWriter([this](const QByteArray& bytes) { Port.write(bytes); });
+    QObject::connect(&Engine, &TXModemEngine::Finished, [this](int r) { End(r); });
+    QObject::connect(&Engine, &TXModemEngine::Error, [this](int r) { End(r); });
+    // The device left the bus (a hung-up terminal reads as ReadError): drop the transfer.
+    QObject::connect(&Port, &QSerialPort::errorOccurred, [this](QSerialPort::SerialPortError e) {
+      if ((e == QSerialPort::ResourceError || e == QSerialPort::ReadError) && Engine.IsActive()) {
+        Engine.Abort();
+        End(cPortLost);
+      }
+    });
+  }
+  static constexpr int cPortLost = 100;
+  bool Open(const QString& link) {
+    Port.close();
+    In.clear();
+    return WaitFor([&] { return QFileInfo::exists(link); }, cAnswerMs) && OpenTty(Port, link);
+  }
+  void Send(const QByteArray& line) { Port.write(line + "\r\n"); }
+  // The next line that is not a trace line, without its line ends; empty on time-out.
+  QByteArray Line(int timeoutMs = cAnswerMs) {
+    QByteArray line;
+    WaitFor([&] {
+      for (qsizetype end = In.indexOf('\n'); end >= 0; end = In.indexOf('\n')) {
+        line = In.left(end).trimmed();
+        In.remove(0, end + 1);
+        if (!line.isEmpty() && !line.startsWith('#')) return true;
+      }
+      line.clear();
+      return false;
+    }, timeoutMs);
+    return line;
+  }
+  QByteArray Ask(const QByteArray& line) {
+    Send(line);
+    return Line();
+  }
+  // An upload as the device link does it: command, the device's "C"s, the file.
+  int Upload(const QByteArray& command, const QString& file) {
+    Send(command);
+    if (!WaitFor([&] { return In.contains("CC"); }, cAnswerMs)) return -1;
+    In.clear();
+    return Transfer([&] { Engine.StartSend(file); });
+  }
+  int Download(const QByteArray& command, const QString& file) {
+    Send(command);
+    return Transfer([&] { Engine.StartReceive(file); });
+  }
+
+  QSerialPort Port;
+  TXModemEngine Engine;
+  QByteArray In;
+  int Result = -1;
+
+private:
+  int Transfer(const std::function<void()>& start) {
+    Result = -1;
+    start();
+    WaitFor([&] { return Result >= 0; }, 60000);
+    return Result;
+  }
+  void End(int result) {
+    Result = result;
+    In.append(Engine.TakeRest());
+  }
+};
+
+// A firmware image whose version block says Version.
+QByteArray Image(int a, int b, int c, int d) {
+  QByteArray image = PatternBytes(3000);
+  const uint32_t at = 64;
+  for (int i = 0; i < 4; ++i) image[36 + i] = static_cast<char>(at >> (8 * i));
+  const int fields[] = {a, b, c, d};
+  for (int i = 0; i < 4; ++i) {
+    image[at + 2 * i] = static_cast<char>(fields[i] & 0xFF);
+    image[at + 2 * i + 1] = static_cast<char>(fields[i] >> 8);
+  }
+  return image;
+}
+
+// A configuration block holding only the account.
+QByteArray ConfigurationBlock(uint32_t account) {
+  TByteArray element;
+  GetUIntTag(1, account, element);
+  QByteArray block(4096, '\xFF');
+  std::copy(element.begin(), element.end(), block.begin());
+  const uint32_t crc = GetCrc32(reinterpret_cast<const uint8_t*>(block.constData()), 4092, 0);
+  for (int i = 0; i < 4; ++i) block[4092 + i] = static_cast<char>(crc >> (8 * i));
+  return block;
+}
+
+class DevSim : public ::testing::Test {
+protected:
+  void SetUp() override {
+    EnsureCoreApp();
+    ASSERT_TRUE(Dir.isValid());
+  }
+  // Starts a simulator and connects the client.
+  TSim& Start(const QStringList& args = {}) {
+    Sim = std::make_unique<TSim>(Dir.path(), args);
+    EXPECT_TRUE(Sim->Ready()) << Sim->Log().toStdString();
+    EXPECT_TRUE(Client.Open(Sim->Link));
+    return *Sim;
+  }
+  // Waits for the device to leave the bus and come back, then reconnects.
+  bool Reconnect() { return Sim->Gone() && Client.Open(Sim->Link); }
+  QString File(const char* name) const { return Dir.filePath(name); }
+
+  QTemporaryDir Dir;
+  std::unique_ptr<TSim> Sim;
+  TClient Client;
+};
+
+struct TCase {
+  const char* Command;
+  const char* Answer;
+};
+
+TEST_F(DevSim, MainProgramAnswers) {
+  Start({"--main-version", "3.1.0.9", "--account", "4321"});
+  const TCase cases[] = {
+      {"VERSION?", "Vexa Main ver=3.1.0.9"},
+      {"ACCOUNT?", "ACCOUNT=4321"},
+      {"TRACE_LVL_OFF", "OK"},
+      {"TIME=1362492451", "OK"},
+      {"TIME=soon", "ERROR"},
+      {"SETTINGS_RESTORE", "ERROR"},  // nothing uploaded to apply
+      {"update_boot", "ERROR"},       // no bootloader image received
+      {"UPLOAD_MAIN", "UNKNOWN_COMMAND"},
+      {"UPDATE_MAIN", "UNKNOWN_COMMAND"},
+      {"version?", "UNKNOWN_COMMAND"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(Client.Ask(c.Command), c.Answer) << c.Command;
+  Client.Send("FIRMWARE?");
+  EXPECT_EQ(Client.Line(), "\"Vexa Main ver=3.1.0.9 \"");
+  EXPECT_EQ(Client.Line(), "\"Vexa Bootloader ver=3.1.0.2 \"");
+  // Lines end in CR LF, so a reader that stops at CR sees the LF next.
+  Client.In.clear();
+  Client.Send("VERSION?");
+  ASSERT_TRUE(WaitFor([&] { return Client.In.endsWith("\r\n"); }, cAnswerMs));
+  EXPECT_EQ(Client.In, "Vexa Main ver=3.1.0.9\r\n");
+}
+
+TEST_F(DevSim, BootloaderAnswers) {
+  Start({"--start-in", "boot", "--boot-version", "3.1.0.5"});
+  const TCase cases[] = {
+      {"VERSION?", "Vexa Bootloader ver=3.1.0.5"},
+      {"UPDATE_MAIN", "ERROR"},  // no main program image received
+      {"ACCOUNT?", "UNKNOWN_COMMAND"},
+      {"UPLOAD_SETTINGS", "UNKNOWN_COMMAND"},
+      {"storage_format", "UNKNOWN_COMMAND"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(Client.Ask(c.Command), c.Answer) << c.Command;
+  Client.Send("FIRMWARE?");
+  EXPECT_EQ(Client.Line(), "\"Vexa Main ver=3.1.0.7 \"");
+  EXPECT_EQ(Client.Line(), "\"Vexa Bootloader ver=3.1.0.5 \"");
+}
+
+TEST_F(DevSim, StorageFormatReportsProgress) {
+  Start();
+  Client.Send("storage_format");
+  std::vector<int> percents;
+  ASSERT_TRUE(WaitFor([&] { return Client.In.contains("OK\r\n"); }, cAnswerMs));
+  for (const QByteArray& line : Client.In.split('\n')) {
+    const QByteArray text = line.trimmed();
+    if (text.startsWith("#STORAGE:FORMAT ")) {
+      EXPECT_TRUE(text.endsWith('%')) << text.toStdString();
+      percents.push_back(text.mid(16, text.size() - 17).toInt());
+    }
+  }
+  ASSERT_FALSE(percents.empty());
+  EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+  EXPECT_EQ(percents.back(), 100);
+}
+
+TEST_F(DevSim, RestartsSwitchPrograms) {
+  Start();
+  const struct {
+    const char* Command;
+    const char* Version;
+  } steps[] = {
+      {"RESET", "Vexa Bootloader ver=3.1.0.2"},  // main program -> bootloader
+      {"RESET", "Vexa Main ver=3.1.0.7"},        // bootloader -> main program
+      {"START_MAIN", "Vexa Main ver=3.1.0.7"},
+  };
+  for (const auto& step : steps) {
+    EXPECT_EQ(Client.Ask(step.Command), "OK") << step.Command;
+    ASSERT_TRUE(Reconnect()) << step.Command;
+    EXPECT_EQ(Client.Ask("VERSION?"), step.Version) << step.Command;
+  }
+  EXPECT_TRUE(Sim->Quit());
+  EXPECT_FALSE(QFileInfo::exists(Sim->Link));
+}
+
+TEST_F(DevSim, SettingsTravelAndSurviveASimulatorRestart) {
+  Start({"--account", "17"});
+  // Nothing stored yet: the factory configuration, with the account.
+  ASSERT_EQ(Client.Download("DOWNLOAD_SETTINGS", File("factory")), xmOk);
+  EXPECT_EQ(Client.Line(), "OK");
+  EXPECT_EQ(ReadAll(File("factory")), ConfigurationBlock(17));
+
+  ASSERT_TRUE(WriteAll(File("mine"), ConfigurationBlock(9999)));
+  ASSERT_EQ(Client.Upload("UPLOAD_SETTINGS", File("mine")), xmOk);
+  EXPECT_EQ(Client.Line(), "OK");
+  EXPECT_EQ(Client.Ask("ACCOUNT?"), "ACCOUNT=17");  // received, not applied yet
+  EXPECT_EQ(Client.Ask("SETTINGS_RESTORE"), "OK");
+  EXPECT_EQ(Client.Ask("ACCOUNT?"), "ACCOUNT=9999");
+
+  // A damaged block is not applied.
+  QByteArray damaged = ConfigurationBlock(5);
+  damaged[4095] = static_cast<char>(damaged[4095] ^ 1);
+  ASSERT_TRUE(WriteAll(File("damaged"), damaged));
+  ASSERT_EQ(Client.Upload("UPLOAD_SETTINGS", File("damaged")), xmOk);
+  EXPECT_EQ(Client.Line(), "OK");
+  EXPECT_EQ(Client.Ask("SETTINGS_RESTORE"), "ERROR");
+
+  Client.Port.close();
+  ASSERT_TRUE(Sim->Quit());
+  Start({"--account", "17"});
+  EXPECT_EQ(Client.Ask("ACCOUNT?"), "ACCOUNT=9999");
+  ASSERT_EQ(Client.Download("DOWNLOAD_SETTINGS", File("back")), xmOk);
+  EXPECT_EQ(Client.Line(), "OK");
+  EXPECT_EQ(ReadAll(File("back")), ConfigurationBlock(9999));
+}
+
+TEST_F(DevSim, FirmwareIsInstalledAndReported) {
+  Start();
+  ASSERT_TRUE(WriteAll(File("boot.bin"), Image(3, 1, 0, 4)));
+  ASSERT_EQ(Client.Upload("UPLOAD_BOOT", File("boot.bin")), xmOk);
+  EXPECT_EQ(Client.Line(), "OK");
+  EXPECT_EQ(Client.Ask("update_boot"), "OK");
+  EXPECT_EQ(Client.Ask("RESET"), "OK");
+  ASSERT_TRUE(Reconnect());
+  EXPECT_EQ(Client.Ask("VERSION?"), "Vexa Bootloader ver=3.1.0.4");
+
+  ASSERT_TRUE(WriteAll(File("main.bin"), Image(3, 1, 0, 12)));
+  ASSERT_EQ(Client.Upload("UPLOAD_MAIN", File("main.bin")), xmOk);
+  EXPECT_EQ(Client.Line(), "OK");
+  EXPECT_EQ(Client.Ask("UPDATE_MAIN"), "OK");
+  // The new main program starts by itself.
+  ASSERT_TRUE(Reconnect());
+  EXPECT_EQ(Client.Ask("VERSION?"), "Vexa Main ver=3.1.0.12");
+}
+
+// The device against lrzsz, run on pipes behind socat after the command line.
+TEST_F(DevSim, TablesTravelWithLrzsz) {
+  Start();
+  EXPECT_EQ(Client.Ask("TRACE_LVL_OFF"), "OK");
+  Client.Port.close();
+  const QByteArray tables = PatternBytes(3000);
+  ASSERT_TRUE(WriteAll(File("tables"), tables));
+  auto runPeer = [&](const QByteArray& script) {
+    ASSERT_TRUE(WriteAll(File("peer.sh"), script));
+    QProcess peer;
+    peer.setWorkingDirectory(Dir.path());
+    peer.setProcessChannelMode(QProcess::MergedChannels);
+    peer.start("socat", {"-t", "0.5", "OPEN:" + Sim->Link + ",rawer", "EXEC:sh peer.sh,pipes"});
+    EXPECT_TRUE(peer.waitForFinished(60000));
+    EXPECT_EQ(peer.exitCode(), 0) << peer.readAll().toStdString();
+  };
+  runPeer("printf 'UPLOAD_CID2EPAF\\r\\n'; exec sx -k tables");
+  runPeer("printf 'DOWNLOAD_CID2EPAF\\r\\n'; exec rx -c back");
+  const QByteArray back = ReadAll(File("back"));
+  ASSERT_GE(back.size(), tables.size());
+  EXPECT_TRUE(back.left(tables.size()) == tables);
+  EXPECT_EQ(back.mid(tables.size()).count('\x1A'), back.size() - tables.size());
+}
+
+TEST_F(DevSim, FaultsFromTheCommandLine) {
+  Start({"--fault", "refuse-upload", "--fault", "silent=ACCOUNT?", "--fault", "hardware=1.4"});
+  EXPECT_EQ(Client.Ask("UPLOAD_SETTINGS"), "ERROR");
+  EXPECT_EQ(Client.Ask("VERSION?"), "Vexa Main ver=1.4.0.7");
+  Client.Send("ACCOUNT?");
+  EXPECT_TRUE(Client.Line(500).isEmpty());
+  EXPECT_EQ(Client.Ask("TIME=1"), "OK");
+}
+
+TEST_F(DevSim, DamagedBlocksAreSentAgain) {
+  Start({"--fault", "corrupt-block=2"});
+  const QByteArray data = PatternBytes(5000);
+  ASSERT_TRUE(WriteAll(File("tables"), data));
+  ASSERT_EQ(Client.Upload("UPLOAD_CID2EPAF", File("tables")), xmOk);
+  EXPECT_EQ(Client.Line(), "OK");
+  Sim->Control("corrupt-block=3");
+  ASSERT_EQ(Client.Download("DOWNLOAD_CID2EPAF", File("back")), xmOk);
+  EXPECT_EQ(Client.Line(), "OK");
+  EXPECT_EQ(ReadAll(File("back")), data + QByteArray(120, '\x1A'));
+  const QString log = Sim->Log();
+  EXPECT_TRUE(log.contains("damaged a received block")) << log.toStdString();
+  EXPECT_TRUE(log.contains("damaged a sent block")) << log.toStdString();
+}
+
+TEST_F(DevSim, NoOkAfterTransfer) {
+  Start({"--fault", "no-ok-after-transfer"});
+  ASSERT_TRUE(WriteAll(File("tables"), "x"));
+  ASSERT_EQ(Client.Upload("UPLOAD_CID2EPAF", File("tables")), xmOk);
+  EXPECT_TRUE(Client.Line(500).isEmpty());
+}
+
+TEST_F(DevSim, UnplugMidTransferAndComeBack) {
+  Start({"--fault", "unplug-after=3000"});
+  ASSERT_TRUE(WriteAll(File("tables"), PatternBytes(20000)));
+  EXPECT_EQ(Client.Upload("UPLOAD_CID2EPAF", File("tables")), TClient::cPortLost);
+  ASSERT_TRUE(Client.Open(Sim->Link)) << Sim->Log().toStdString();
+  EXPECT_EQ(Client.Ask("VERSION?"), "Vexa Main ver=3.1.0.7");
+}
+
+TEST_F(DevSim, StandardInputControls) {
+  Start({"--fault", "stay-away"});
+  // stay-away: a restart does not come back until "plug".
+  EXPECT_EQ(Client.Ask("RESET"), "OK");
+  ASSERT_TRUE(Sim->Gone());
+  EXPECT_FALSE(WaitFor([&] { return QFileInfo::exists(Sim->Link); }, 3 * cRestartMs));
+  Sim->Control("plug");
+  ASSERT_TRUE(Client.Open(Sim->Link));
+  EXPECT_EQ(Client.Ask("VERSION?"), "Vexa Bootloader ver=3.1.0.2");
+  Sim->Control("unplug");
+  ASSERT_TRUE(Sim->Gone());
+  Sim->Control("plug");
+  ASSERT_TRUE(Client.Open(Sim->Link));
+  // Fault words at run time; slow delays every answer.
+  Sim->Control("slow=300");
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_EQ(Client.Ask("VERSION?"), "Vexa Bootloader ver=3.1.0.2");
+  EXPECT_GE(clock.elapsed(), 300);
+}
+
+TEST_F(DevSim, TerminateRemovesTheLink) {
+  Start();
+  Sim->Process.terminate();
+  ASSERT_TRUE(WaitFor([&] { return Sim->Process.state() == QProcess::NotRunning; }, cAnswerMs));
+  EXPECT_EQ(Sim->Process.exitCode(), 0);
+  EXPECT_FALSE(QFileInfo::exists(Sim->Link));
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// korvan-devsim: behaves like a Korvan GSM III on a pseudo-terminal, so that the
+// programs, the tests and a newcomer can work without the hardware.
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+#include "SimDevice.h"
+
+namespace {
+
+int SignalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = ::write(SignalPipe[1], &byte, 1);
+}
+
+void Print(FILE* stream, const QString& text) {
+  std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
+  std::fflush(stream);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName("korvan-devsim");
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      "Korvan GSM III device simulator on a pseudo-terminal.\n"
+      "Standard input takes fault words, unplug, plug and quit.");
+  parser.addHelpOption();
+  const QCommandLineOption linkOption("link", "Symbolic link to make for the terminal.", "PATH");
+  const QCommandLineOption stateOption("state-dir", "Folder of the device's stored files.", "DIR");
+  const QCommandLineOption mainOption("main-version", "Main program version (until one is installed).", "V", "3.1.0.7");
+  const QCommandLineOption bootOption("boot-version", "Bootloader version (until one is installed).", "V", "3.1.0.2");
+  const QCommandLineOption accountOption("account", "Account while no configuration is stored.", "N", "0");
+  const QCommandLineOption restartOption("restart-ms", "Time off the bus at a restart.", "MS", "1500");
+  const QCommandLineOption startOption("start-in", "Program running at start: main or boot.", "PROGRAM", "main");
+  const QCommandLineOption baudOption("baud", "Line rate for what the device sends (8N1).", "N", "0");
+  const QCommandLineOption faultOption("fault", "A fault to inject (repeatable).", "NAME");
+  parser.addOptions({linkOption, stateOption, mainOption, bootOption, accountOption, restartOption, startOption,
+                     baudOption, faultOption});
+  parser.process(app);
+
+  auto usage = [&](const QString& text) {
+    Print(stderr, "korvan-devsim: " + text);
+    return 2;
+  };
+  TSimOptions options;
+  options.LinkPath = parser.value(linkOption);
+  options.StateDir = parser.value(stateOption);
+  if (options.LinkPath.isEmpty() || options.StateDir.isEmpty()) return usage("--link and --state-dir are required");
+  options.MainVersion = parser.value(mainOption);
+  options.BootVersion = parser.value(bootOption);
+  bool ok = false;
+  options.Account = parser.value(accountOption).toUInt(&ok);
+  if (!ok) return usage("--account takes a number");
+  options.RestartMs = parser.value(restartOption).toInt(&ok);
+  if (!ok || options.RestartMs < 0) return usage("--restart-ms takes milliseconds");
+  options.Baud = parser.value(baudOption).toInt(&ok);
+  if (!ok || options.Baud < 0) return usage("--baud takes a line rate");
+  const QString start = parser.value(startOption);
+  if (start != "main" && start != "boot") return usage("--start-in takes main or boot");
+  options.StartInBoot = start == "boot";
+
+  TSimDevice device(options);
+  for (const QString& fault : parser.values(faultOption))
+    if (!device.Faults().Add(fault)) return usage("unknown fault " + fault);
+  QObject::connect(&device, &TSimDevice::Log, [](const QString& text) { Print(stderr, text); });
+
+  // SIGTERM and SIGINT end the simulator the same way as "quit".
+  if (::pipe(SignalPipe) != 0) return 1;
+  std::signal(SIGTERM, OnSignal);
+  std::signal(SIGINT, OnSignal);
+  QSocketNotifier signalNotifier(SignalPipe[0], QSocketNotifier::Read);
+  QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+
+  QByteArray input;
+  QSocketNotifier stdinNotifier(STDIN_FILENO, QSocketNotifier::Read);
+  QObject::connect(&stdinNotifier, &QSocketNotifier::activated, [&] {
+    char buffer[512];
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) {
+      // Standard input closed: the simulator runs on until a signal ends it.
+      stdinNotifier.setEnabled(false);
+      return;
+    }
+    input.append(buffer, n);
+    for (qsizetype end = input.indexOf('\n'); end >= 0; end = input.indexOf('\n')) {
+      const QString word = QString::fromLocal8Bit(input.left(end)).trimmed();
+      input.remove(0, end + 1);
+      if (word.isEmpty()) continue;
+      if (word == "quit") {
+        QCoreApplication::quit();
+        return;
+      }
+      Print(stderr, device.Control(word) ? "ok: " + word : "unknown: " + word);
+    }
+  });
+
+  QString error;
+  if (!device.Start(&error)) {
+    Print(stderr, "korvan-devsim: " + error);
+    return 1;
+  }
+  Print(stdout, "ready " + options.LinkPath);
+  const int result = QCoreApplication::exec();
+  device.Stop();
+  return result;
+}
