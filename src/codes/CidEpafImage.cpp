@@ -153,6 +153,33 @@ std::string CidEpaf_DeviceFileMessage(TCidEpafDeviceFile check) {
   }
 }
 
+std::vector<std::string> CidEpaf_LoadTablesFile(const std::string& fileName, TCidEpafTypesList* liveCidEpafTypesList,
+                                                TEpafCidList* liveEpafCidList) {
+  std::vector<std::string> messages;
+  GuardedCall("TKorvanGsm3ConfigMainForm.OnLoadCidEpafActionExecute", [&] {
+    TCidEpafTypesList tables;
+    TEpafCidList slots;
+    TPartObjNumberList objects;
+    if (!LoadCidEpafFromCmlFile(fileName, &tables, &objects, &slots)) {
+      messages.push_back(CodesText::WrongTablesFile(fileName));
+      return;
+    }
+    if (tables.GetCount() == 0 && slots.Count() == 0) {
+      messages.push_back(CodesText::EmptyTablesFile(fileName));
+      return;
+    }
+    if (tables.GetCount() == 0)
+      messages.push_back(CodesText::EmptyCidEpafInFile(fileName));
+    else if (liveCidEpafTypesList)
+      liveCidEpafTypesList->Assign(&tables);
+    if (slots.Count() == 0)
+      messages.push_back(CodesText::EmptyEpafCidInFile(fileName));
+    else if (liveEpafCidList)
+      liveEpafCidList->Assign(&slots);
+  });
+  return messages;
+}
+
 std::string CidEpaf_CompanionFileName(const std::string& cnfFileName) {
   return std::filesystem::path(cnfFileName).replace_extension(".KorvanCid").string();
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "codes/CidEpaf.h"
 #include "codes/EpafCid.h"
@@ -64,6 +65,14 @@ TCidEpafDeviceFile CidEpaf_SaveDeviceFile(const std::string& fileName, const TCi
                                           const TEpafCidList* epafCidList, int64_t* fileSize = nullptr);
 // The configurator's error message for a refused device file (UTF-8); empty for Ok.
 std::string CidEpaf_DeviceFileMessage(TCidEpafDeviceFile check);
+
+// Loading a table file on its own into the live tables (the configurator's
+// "Загрузить" CID <-> EPAF after its question and file dialog): the file is
+// read into temporary lists; each table that holds conversions replaces its
+// live table, the object numbers read are dropped. Returns the error messages
+// to show, in order (none when both tables were taken).
+std::vector<std::string> CidEpaf_LoadTablesFile(const std::string& fileName, TCidEpafTypesList* liveCidEpafTypesList,
+                                                TEpafCidList* liveEpafCidList);
 
 // The companion table file of a configuration file: its name with the
 // extension replaced by ".KorvanCid".

@@ -28,6 +28,12 @@ std::string EmptyCidEpafInFile(const std::string& name) {
 std::string EmptyEpafCidInFile(const std::string& name) {
   return "Таблица преобразования EPAF <-> CID (" + name + ") пустая. Преобразование не загружено.";
 }
+std::string EmptyCidEpafInCompanion(const std::string& name) {
+  return "Таблица преобразования CID -> EPAF (" + name + ") пустая. Преобразование не загружено.";
+}
+std::string EmptyEpafCidInCompanion(const std::string& name) {
+  return "Таблица преобразования EPAF -> CID (" + name + ") пустая. Преобразование не загружено.";
+}
 std::string MissingTablesFile(const std::string& name) {
   return "Отсутствует файл преобразования CID <-> EPAF (" + name + "). Преобразование не загружено.";
 }

@@ -21,12 +21,16 @@ inline constexpr const char* TempFileNotCreated =
 inline constexpr const char* TablesTooLarge =
     "Размер таблицы CID -> EPAF слишком большой. Преобразование не записано. Удалите неиспользуемые связки.";
 
-// Texts around a file name: Prefix + name + Suffix.
+// Texts naming a table file.
 std::string WrongTablesFile(const std::string& name);      // does not load
 std::string EmptyTablesFile(const std::string& name);      // both tables empty
-std::string EmptyCidEpafInFile(const std::string& name);   // the CID-to-EPAF part is empty
-std::string EmptyEpafCidInFile(const std::string& name);   // the EPAF-to-CID part is empty
 std::string MissingTablesFile(const std::string& name);    // companion file missing
+// One table of a file loaded on its own ("Загрузить" CID <-> EPAF) is empty.
+std::string EmptyCidEpafInFile(const std::string& name);
+std::string EmptyEpafCidInFile(const std::string& name);
+// One table of a configuration's companion file is empty.
+std::string EmptyCidEpafInCompanion(const std::string& name);
+std::string EmptyEpafCidInCompanion(const std::string& name);
 
 // The CSV files' headers.
 inline constexpr const char* CidEpafCsvTitle = "Преобразование ContactID - EPAF";

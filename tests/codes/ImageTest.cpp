@@ -223,3 +223,34 @@ TEST(CidEpafImage, CompanionFile) {
   EXPECT_FALSE(CidEpaf_WriteDefaultTablesCopy(dir.File("missing.KorvanCid"), dir.File("other.KorvanCnf")));
   EXPECT_FALSE(std::filesystem::exists(dir.File("other.KorvanCid")));
 }
+
+TEST(CidEpafImage, LoadingATablesFileOnItsOwn) {
+  TTempDir dir;
+  TLists only;
+  only.Table.Add("1130", "5", "AB");
+  only.Objects.SetObjNumber(1, 9);
+  const std::string onlyEpafCid = dir.File("only.KorvanCid");
+  ASSERT_TRUE(SaveCidEpafToCmlFile(onlyEpafCid, &only.Set, &only.Objects, &only.Table));
+  TLists empty;
+  const std::string emptyFile = dir.File("empty.KorvanCid");
+  ASSERT_TRUE(SaveCidEpafToCmlFile(emptyFile, &empty.Set, &empty.Objects, &empty.Table));
+
+  TLists live;
+  live.Set.Add("3130", "1", "AA");
+  live.Objects.SetObjNumber(2, 4);
+  // Only the EPAF-to-CID table is in the file: it replaces the live one, the
+  // live CID-to-EPAF tables and object numbers stay.
+  EXPECT_EQ(CidEpaf_LoadTablesFile(onlyEpafCid, &live.Set, &live.Table),
+            std::vector<std::string>{CodesText::EmptyCidEpafInFile(onlyEpafCid)});
+  EXPECT_EQ(live.Table.EncodeList(), only.Table.EncodeList());
+  EXPECT_EQ(live.Set.GetCount(), 1);
+  EXPECT_EQ(live.Objects.GetObjNumber(2), 4);
+  EXPECT_EQ(CodesText::EmptyCidEpafInFile("x"), "Таблица преобразования CID <-> EPAF (x) пустая. Преобразование не загружено.");
+
+  EXPECT_EQ(CidEpaf_LoadTablesFile(emptyFile, &live.Set, &live.Table),
+            std::vector<std::string>{"Файл преобразования CID <-> EPAF (" + emptyFile + ") пустой. Преобразование не загружено."});
+  EXPECT_EQ(CidEpaf_LoadTablesFile(dir.File("missing"), &live.Set, &live.Table),
+            std::vector<std::string>{CodesText::WrongTablesFile(dir.File("missing"))});
+  EXPECT_EQ(live.Set.GetCount(), 1);
+  EXPECT_EQ(live.Table.ActiveCount(), 1);
+}
