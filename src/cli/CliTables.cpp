@@ -54,11 +54,11 @@ struct TTables {
 // Loads an existing table file; prints the product's message when it does not load.
 bool LoadTables(const QString& name, TTables& tables) {
   if (!QFileInfo(name).isFile()) {
-    CliError(Utf8(CodesText::MissingTablesFile(name.toStdString())));
+    CliError(Utf8(CodesMessage::MissingTablesFile(name.toStdString())));
     return false;
   }
   if (!LoadCidEpafFromCmlFile(Path(name), &tables.Set, &tables.Objects, &tables.Table)) {
-    CliError(Utf8(CodesText::WrongTablesFile(name.toStdString())));
+    CliError(Utf8(CodesMessage::WrongTablesFile(name.toStdString())));
     return false;
   }
   return true;

@@ -58,7 +58,7 @@ bool TCidEpafFile::EpafCommentList(const TCidEpafTypesList* cidEpafTypesList, co
         lines.push_back(e->CidCodeStr() + ";" + zone + ";" + e->EpafCodeStr() + ";" +
                         EpafCodeComment_GetComment(e->EpafCodeStr()));
       }
-    Csv_WriteFile(fileName, CodesText::CidEpafCsvTitle, CodesText::CidEpafCsvColumns, lines);
+    Csv_WriteFile(fileName, CodesMessage::CidEpafCsvTitle, CodesMessage::CidEpafCsvColumns, lines);
     return true;
   });
 }

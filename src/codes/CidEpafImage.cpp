@@ -147,8 +147,8 @@ TCidEpafDeviceFile CidEpaf_SaveDeviceFile(const std::string& fileName, const TCi
 
 std::string CidEpaf_DeviceFileMessage(TCidEpafDeviceFile check) {
   switch (check) {
-    case TCidEpafDeviceFile::NotCreated: return CodesText::TempFileNotCreated;
-    case TCidEpafDeviceFile::TooLarge: return CodesText::TablesTooLarge;
+    case TCidEpafDeviceFile::NotCreated: return CodesMessage::TempFileNotCreated;
+    case TCidEpafDeviceFile::TooLarge: return CodesMessage::TablesTooLarge;
     default: return {};
   }
 }
@@ -161,19 +161,19 @@ std::vector<std::string> CidEpaf_LoadTablesFile(const std::string& fileName, TCi
     TEpafCidList slots;
     TPartObjNumberList objects;
     if (!LoadCidEpafFromCmlFile(fileName, &tables, &objects, &slots)) {
-      messages.push_back(CodesText::WrongTablesFile(fileName));
+      messages.push_back(CodesMessage::WrongTablesFile(fileName));
       return;
     }
     if (tables.GetCount() == 0 && slots.Count() == 0) {
-      messages.push_back(CodesText::EmptyTablesFile(fileName));
+      messages.push_back(CodesMessage::EmptyTablesFile(fileName));
       return;
     }
     if (tables.GetCount() == 0)
-      messages.push_back(CodesText::EmptyCidEpafInFile(fileName));
+      messages.push_back(CodesMessage::EmptyCidEpafInFile(fileName));
     else if (liveCidEpafTypesList)
       liveCidEpafTypesList->Assign(&tables);
     if (slots.Count() == 0)
-      messages.push_back(CodesText::EmptyEpafCidInFile(fileName));
+      messages.push_back(CodesMessage::EmptyEpafCidInFile(fileName));
     else if (liveEpafCidList)
       liveEpafCidList->Assign(&slots);
   });

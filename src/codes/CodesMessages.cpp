@@ -14,7 +14,7 @@ int Show(const char* caption, const std::string& text, int style) {
 
 }  // namespace
 
-namespace CodesText {
+namespace CodesMessage {
 
 std::string WrongTablesFile(const std::string& name) {
   return "Неправильный файл преобразования CID <-> EPAF (" + name + ") пустой. Преобразование не загружено.";
@@ -38,9 +38,9 @@ std::string MissingTablesFile(const std::string& name) {
   return "Отсутствует файл преобразования CID <-> EPAF (" + name + "). Преобразование не загружено.";
 }
 
-}  // namespace CodesText
+}  // namespace CodesMessage
 
 void Codes_SetMessageBox(TCodesMessageBox messageBox) { MessageBox() = std::move(messageBox); }
 
-int CidEpaf_ShowMessage(const std::string& text, int style) { return Show(CodesText::CidEpafCaption, text, style); }
-int EpafCid_ShowMessage(const std::string& text, int style) { return Show(CodesText::EpafCidCaption, text, style); }
+int CidEpaf_ShowMessage(const std::string& text, int style) { return Show(CodesMessage::CidEpafCaption, text, style); }
+int EpafCid_ShowMessage(const std::string& text, int style) { return Show(CodesMessage::EpafCidCaption, text, style); }

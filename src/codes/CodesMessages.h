@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-namespace CodesText {
+namespace CodesMessage {
 // Captions of the two conversion units' message boxes.
 inline constexpr const char* CidEpafCaption = "Преобразование кодов ContactID в коды EPAF";
 inline constexpr const char* EpafCidCaption = "Преобразование кодов EPAF в коды ContactID";
@@ -37,7 +37,7 @@ inline constexpr const char* CidEpafCsvTitle = "Преобразование Con
 inline constexpr const char* CidEpafCsvColumns = "Коды ContactID (QXYZ);Зона/Пользователь;Код EPAF;Описание EPAF";
 inline constexpr const char* EpafCidCsvTitle = "Преобразование EPAF - ContactID";
 inline constexpr const char* EpafCidCsvColumns = "Код EPAF;Коды ContactID (QXYZ);Зона/Пользователь;Описание EPAF";
-}  // namespace CodesText
+}  // namespace CodesMessage
 
 // Message-box styles the conversion units use, and the answers.
 constexpr int mbIconError = 16;

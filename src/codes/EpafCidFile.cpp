@@ -59,7 +59,7 @@ bool TEpafCidFile::EpafCommentList(const TEpafCidList* epafCidList, const std::s
       lines.push_back(e->EpafCodeStr() + ";" + e->CidCodeStr() + ";" + zone + ";" +
                       EpafCodeComment_GetComment(e->EpafCodeStr()));
     }
-    Csv_WriteFile(fileName, CodesText::EpafCidCsvTitle, CodesText::EpafCidCsvColumns, lines);
+    Csv_WriteFile(fileName, CodesMessage::EpafCidCsvTitle, CodesMessage::EpafCidCsvColumns, lines);
     return true;
   });
 }

@@ -241,16 +241,16 @@ TEST(CidEpafImage, LoadingATablesFileOnItsOwn) {
   // Only the EPAF-to-CID table is in the file: it replaces the live one, the
   // live CID-to-EPAF tables and object numbers stay.
   EXPECT_EQ(CidEpaf_LoadTablesFile(onlyEpafCid, &live.Set, &live.Table),
-            std::vector<std::string>{CodesText::EmptyCidEpafInFile(onlyEpafCid)});
+            std::vector<std::string>{CodesMessage::EmptyCidEpafInFile(onlyEpafCid)});
   EXPECT_EQ(live.Table.EncodeList(), only.Table.EncodeList());
   EXPECT_EQ(live.Set.GetCount(), 1);
   EXPECT_EQ(live.Objects.GetObjNumber(2), 4);
-  EXPECT_EQ(CodesText::EmptyCidEpafInFile("x"), "Таблица преобразования CID <-> EPAF (x) пустая. Преобразование не загружено.");
+  EXPECT_EQ(CodesMessage::EmptyCidEpafInFile("x"), "Таблица преобразования CID <-> EPAF (x) пустая. Преобразование не загружено.");
 
   EXPECT_EQ(CidEpaf_LoadTablesFile(emptyFile, &live.Set, &live.Table),
             std::vector<std::string>{"Файл преобразования CID <-> EPAF (" + emptyFile + ") пустой. Преобразование не загружено."});
   EXPECT_EQ(CidEpaf_LoadTablesFile(dir.File("missing"), &live.Set, &live.Table),
-            std::vector<std::string>{CodesText::WrongTablesFile(dir.File("missing"))});
+            std::vector<std::string>{CodesMessage::WrongTablesFile(dir.File("missing"))});
   EXPECT_EQ(live.Set.GetCount(), 1);
   EXPECT_EQ(live.Table.ActiveCount(), 1);
 }

@@ -16,5 +16,5 @@ for t in $targets; do
   work="$build/findings/$t"
   mkdir -p "$work"
   echo "== $t for ${seconds}s"
-  "$build/tests/fuzz/$t" -max_total_time="$seconds" -artifact_prefix="$work/" "$work" "$corpus"
+  "$build/bin/$t" -max_total_time="$seconds" -artifact_prefix="$work/" "$work" "$corpus"
 done
