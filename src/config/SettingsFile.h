@@ -1,0 +1,30 @@
+#pragma once
+// The configuration block: the fixed 4096-byte content of a .KorvanCnf file
+// and of the settings transfers. The settings image, 0xFF filler up to byte
+// 4091, and the CRC-32 of bytes 0 to 4091 little-endian in the last four.
+#include <string>
+
+#include "config/Settings.h"
+
+constexpr size_t settingsBlockSize = 4096;
+constexpr size_t settingsImageMax = settingsBlockSize - 4;
+
+// The block of Settings' current values; false (Block empty) when the image
+// is empty or longer than the 4092 bytes the block can carry.
+bool BuildSettingsBlock(const TSettingsList* settings, TByteArray& block);
+
+// Writes the configuration block of Settings to FileName. The file is written
+// under a temporary name in the same folder and renamed over the target, so an
+// interrupted save leaves the old file or the new one, never a broken one.
+bool SaveSettingsToCmlFile(const std::string& fileName, const TSettingsList* settings);
+
+// Decodes a configuration file into Settings: every setting present in the
+// file takes the file's value, the others keep theirs. False when the file is
+// missing, empty or unreadable. The checksum is not verified.
+bool LoadSettingsFromCmlFile(const std::string& fileName, TSettingsList* settings);
+
+// The product's messages about configuration files (UTF-8), built around the
+// full path of the file.
+std::string MsgConfigFileMissing(const std::string& path);    // "Отсутствует файл конфигурации (...)..."
+std::string MsgConfigFileInvalid(const std::string& path);    // "Неправильный файл конфигурации (...)..."
+std::string MsgConfigFileWriteError(const std::string& path); // "Ошибка записи файла конфигурации (...)..."

@@ -1,0 +1,146 @@
+#include "config/SettingsKey.h"
+
+#include <charconv>
+
+#include "common/Cp1251.h"
+
+namespace {
+
+bool ParseTag(std::string_view part, int& tag) {
+  if (part.empty()) return false;
+  for (char c : part)
+    if (c < '0' || c > '9') return false;
+  const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), tag);
+  return ec == std::errc() && end == part.data() + part.size();
+}
+
+const TSetting* FindChild(const TSettingsList& list, std::string_view part) {
+  int tag = 0;
+  const bool byTag = ParseTag(part, tag);
+  for (const auto& node : list) {
+    if (!node) continue;
+    if (byTag ? node->SelfTag == tag : node->Name == part) return node.get();
+  }
+  return nullptr;
+}
+
+void Walk(const TSettingsList& list, const std::function<void(const TSetting&)>& visit) {
+  for (const auto& node : list) {
+    if (!node) continue;
+    if (node->IsNumeric() || node->IsString()) visit(*node);
+    Walk(node->Children, visit);
+  }
+}
+
+bool IsAt(const TSetting& node, int tag0, int tag1) { return node.Level == 1 && node.Tag0 == tag0 && node.Tag1 == tag1; }
+
+// Telephone numbers of the CSD and voice call groups.
+bool IsPhoneNumber(const TSetting& node) { return node.IsString() && (node.Tag0 == 23 || node.Tag0 == 25); }
+
+const char* const msgNumberRange = "Ошибка: Значение поля \"%s\" должно быть числом в диапазоне %s.";
+const char* const msgNotCp1251 = "Ошибка: Значение поля \"%s\" содержит символы, которых нет в кодировке windows-1251.";
+
+std::string FillRange(std::string_view pattern, const std::string& label, const std::string& range) {
+  std::string out(pattern);
+  out.replace(out.find("%s"), 2, label);
+  out.replace(out.find("%s"), 2, range);
+  return out;
+}
+
+// KORVAN_OUT's KEY: the limits apply to the shown number, which is the stored
+// one plus 32768 (0 stays 0), so a stored value is checked in that form.
+bool CheckKey(const TSetting& node, int64_t stored, const std::string& label, std::string& message) {
+  if (stored == 0) return true;
+  std::string ignored;
+  if (stored > 0 && node.CheckNumber(stored + 32768, label, ignored)) return true;
+  const auto toStored = [](int64_t shown) { return shown > 32768 ? shown - 32768 : 0; };
+  std::string range;
+  for (int32_t v : node.Values) range += std::to_string(toStored(v)) + ",";
+  range += std::to_string(toStored(node.MinValue)) + " ... " + std::to_string(toStored(node.MaxValue));
+  message = FillRange(msgNumberRange, label, range);
+  return false;
+}
+
+}  // namespace
+
+TSetting* FindSettingByKey(const TSettingsList& root, const std::string& key) {
+  return GuardedCall("TSettingsList.FindSettingByKey", static_cast<TSetting*>(nullptr), [&]() -> TSetting* {
+    const TSettingsList* list = &root;
+    const TSetting* node = nullptr;
+    std::string_view rest(key);
+    while (true) {
+      const size_t dot = rest.find('.');
+      node = FindChild(*list, rest.substr(0, dot));
+      if (!node) return nullptr;
+      if (dot == std::string_view::npos) return const_cast<TSetting*>(node);
+      rest.remove_prefix(dot + 1);
+      list = &node->Children;
+    }
+  });
+}
+
+std::string SettingTagPath(const TSetting& node) {
+  std::string path;
+  for (int level = 0; level <= node.Level && level < 4; ++level) {
+    if (level > 0) path += '.';
+    path += std::to_string(node.Tag(level));
+  }
+  return path;
+}
+
+void ForEachValueNode(const TSettingsList& root, const std::function<void(const TSetting&)>& visit) {
+  Walk(root, visit);
+}
+
+bool CheckSettingValue(const TSetting& node, const std::string& text, const std::string& label, TSettingValue& value,
+                       std::string& message) {
+  return GuardedCall("TSetting.CheckSettingValue " + label, false, [&] {
+    if (node.IsString()) {
+      bool fits = true;
+      const std::string bytes = Utf8ToCp1251(text, &fits);
+      if (!fits) {
+        message = msgNotCp1251;
+        message.replace(message.find("%s"), 2, label);
+        return false;
+      }
+      if (!(IsPhoneNumber(node) ? node.CheckPhone(bytes, label, message) : node.CheckString(bytes, label, message)))
+        return false;
+      value.Text = bytes;
+      return true;
+    }
+    if (!node.IsNumeric()) return false;
+    const bool isKey = IsAt(node, 19, 2);
+    // Stored values the editors write outside the schema's limits.
+    const int64_t extra = IsAt(node, 17, 1) ? 4 : IsAt(node, 19, 11) ? 2048 : -1;
+    const std::string rangeText = (extra >= 0 ? std::to_string(extra) + "," : "") + node.GetRangeText();
+    std::string_view digits(text);
+    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    int64_t number = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    const bool isNumber = !digits.empty() && ec == std::errc() && end == digits.data() + digits.size();
+    std::string ignored;
+    if (isNumber && isKey) {
+      if (!CheckKey(node, number, label, message)) return false;
+    } else if (!isNumber || (number != extra && !node.CheckNumber(number, label, ignored))) {
+      if (isKey) CheckKey(node, -1, label, message);
+      else message = FillRange(msgNumberRange, label, rangeText);
+      return false;
+    }
+    // A value must fit the node's width: masking would store another number.
+    const int64_t widest = node.TagType == ttBit    ? 1
+                           : node.TagType == ttByte ? 0xFF
+                           : node.TagType == ttWord ? 0xFFFF
+                                                    : 0xFFFFFFFFll;
+    if (number < 0 || number > widest) {
+      message = FillRange(msgNumberRange, label, rangeText);
+      return false;
+    }
+    value.Number = number;
+    return true;
+  });
+}
+
+void StoreSettingValue(TSetting& node, const TSettingValue& value) {
+  if (node.IsString()) node.SetStrValue(value.Text);
+  else if (node.IsNumeric()) node.SetIntValue(value.Number);
+}
