@@ -30,8 +30,11 @@ struct SettingsFile : ::testing::Test {
   void GrowImageTo(size_t size) {
     TSetting* name = Root.GetSetting(2, 2, 4, 0, -1);
     std::string text;
-    while (ImageSize() < size) {
-      text += 'n';
+    // Each added byte adds one to the image, except where a length field widens.
+    for (int i = 0; i < 8 && ImageSize() != size; ++i) {
+      const int64_t length = static_cast<int64_t>(text.size()) + static_cast<int64_t>(size) -
+                             static_cast<int64_t>(ImageSize());
+      text.assign(static_cast<size_t>(std::max<int64_t>(length, 0)), 'n');
       name->SetStrValue(text);
     }
     ASSERT_EQ(ImageSize(), size);

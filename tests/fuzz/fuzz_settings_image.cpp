@@ -5,22 +5,37 @@
 
 #include "config/SettingsXml.h"
 
+namespace {
+
+// Two trees built once and reset to their defaults for every input, the way
+// the configurator refills its one tree in place.
+TSettingsList& Tree(int which) {
+  static TSettingsList* trees[2] = {nullptr, nullptr};
+  if (!trees[which]) {
+    trees[which] = new TSettingsList;
+    if (!BuildDefaultSettings(*trees[which])) std::abort();
+  }
+  trees[which]->SetDefaultToCurrent();
+  return *trees[which];
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static TSettingsList* defaults = [] {
-    auto* root = new TSettingsList;
-    if (!BuildDefaultSettings(*root)) std::abort();
-    return root;
-  }();
-  TSettingsList tree;
-  tree.Assign(*defaults);
+  TSettingsList& tree = Tree(0);
   if (tree.DecodeSettings(TByteArray(data, data + size)) != 0) std::abort();
   TByteArray image;
   tree.EncodeList(image);
   // Strings long enough to overflow an element drop their container from the
   // image, so the round trip only holds for inputs of a frame's size.
-  if (size > 16384) return 0;
-  TSettingsList again;
-  again.Assign(*defaults);
+  // An image equal to the defaults' own has nothing left to compare.
+  static const TByteArray defaults = [] {
+    TByteArray d;
+    Tree(1).EncodeList(d);
+    return d;
+  }();
+  if (size > 16384 || image == defaults) return 0;
+  TSettingsList& again = Tree(1);
   if (again.DecodeSettings(image) != 0) std::abort();
   TByteArray second;
   again.EncodeList(second);

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "common/FileUtils.h"
+#include "config/SettingsFile.h"
+#include "config/SettingsXml.h"
+
+namespace {
+
+struct TRun {
+  int ExitCode;
+  QString Out, Err;
+};
+
+struct CliSettings : ::testing::Test {
+  // Runs in the temporary folder, where a failure's error log lands.
+  TRun Run(const QStringList& args) const {
+    QProcess p;
+    p.setWorkingDirectory(Dir.path());
+    p.start(QStringLiteral(KORVAN_BIN_DIR "/korvan-cli"), args);
+    p.waitForFinished(30000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+  }
+  QString File(const char* name) const { return Dir.filePath(name); }
+  QByteArray Bytes(const QString& path) const {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  QJsonArray Json(const QString& path) const {
+    const TRun r = Run({"show", path, "--json"});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+    return QJsonDocument::fromJson(r.Out.toUtf8()).array();
+  }
+  static QJsonObject Find(const QJsonArray& nodes, const QJsonArray& path) {
+    for (const auto& n : nodes)
+      if (n.toObject()["path"].toArray() == path) return n.toObject();
+    return {};
+  }
+  QTemporaryDir Dir;
+};
+
+}  // namespace
+
+TEST_F(CliSettings, NewWritesTheDefaultBlockAndShowListsIt) {
+  const QString cnf = File("a.KorvanCnf");
+  ASSERT_EQ(Run({"new", cnf}).ExitCode, 0);
+  const QByteArray block = Bytes(cnf);
+  ASSERT_EQ(block.size(), 4096);
+  EXPECT_EQ(block.left(4), QByteArray::fromHex("010002AD"));
+
+  const TRun text = Run({"show", cnf});
+  EXPECT_EQ(text.ExitCode, 0);
+  const QStringList lines = text.Out.split('\n', Qt::SkipEmptyParts);
+  EXPECT_EQ(lines.size(), 241);
+  EXPECT_EQ(lines.first(), "1\tACCOUNT\t0\tиз файла");
+  EXPECT_TRUE(lines.contains("26.1\tADDR\t\"gsm.korvan.test\"\tиз файла"));
+
+  const QJsonArray nodes = Json(cnf);
+  ASSERT_EQ(nodes.size(), 241);
+  EXPECT_EQ(nodes[0].toObject()["path"].toArray(), QJsonArray({1}));
+  const QJsonObject recovery = Find(nodes, {21, 0, 2, 1});
+  EXPECT_EQ(recovery["name"].toString(), "STATE_RECOVERY");
+  EXPECT_EQ(recovery["type"].toString(), "WORD");
+  EXPECT_EQ(recovery["value"].toInt(), 3600);
+  EXPECT_EQ(recovery["loaded"].toBool(), true);
+  EXPECT_EQ(Find(nodes, {2, 1, 2})["value"].toString(), "internet.mts.ru");
+  EXPECT_EQ(Find(nodes, {7, 1, 17})["type"].toString(), "BYTE");
+}
+
+TEST_F(CliSettings, ShowReportsWhatTheFileSetAndUnsignedNumbers) {
+  // A file holding only ACCOUNT = FFFFFFFF and a name with a quote and a Cyrillic letter.
+  const QString cnf = File("part.KorvanCnf");
+  ASSERT_TRUE(SaveFileAtomic(cnf.toStdString(), {0x01, 0x04, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x07, 0x04, 0x05, 0x00,
+                                                 0x03, 0x41, 0x22, 0xC6}));
+  const QJsonArray nodes = Json(cnf);
+  EXPECT_EQ(Find(nodes, {1})["value"].toDouble(), 4294967295.0);
+  EXPECT_EQ(Find(nodes, {2, 4, 0})["value"].toString(), "A\"Ж");
+  int loaded = 0;
+  for (const auto& n : nodes) loaded += n.toObject()["loaded"].toBool();
+  EXPECT_EQ(loaded, 2);
+  const TRun text = Run({"show", cnf});
+  EXPECT_TRUE(text.Out.contains("2.4.0\tNAME\t\"A\\\"Ж\"\tиз файла\n"));
+  EXPECT_TRUE(text.Out.contains("2.0.0\tNAME\t\"MEGAFON\"\tпо умолчанию\n"));
+}
+
+TEST_F(CliSettings, FilesThatDoNotLoadAndUsage) {
+  const QString missing = File("missing.KorvanCnf"), empty = File("empty.KorvanCnf");
+  ASSERT_TRUE(SaveFileAtomic(empty.toStdString(), {}));
+  const struct {
+    QStringList args;
+    int code;
+    QString err;
+  } cases[] = {
+      {{"show", missing}, 1, "Отсутствует файл конфигурации (" + missing + "). Конфигурация не загружена.\n"},
+      {{"show", empty, "--json"}, 1, "Неправильный файл конфигурации (" + empty + "). Конфигурация не загружена.\n"},
+      {{"set", empty, "ACCOUNT=1"}, 1, "Неправильный файл конфигурации (" + empty + "). Конфигурация не загружена.\n"},
+      {{"diff", missing, empty}, 1, "Отсутствует файл конфигурации (" + missing + "). Конфигурация не загружена.\n"},
+      {{"new", File("no/such/x.KorvanCnf")}, 1,
+       "Ошибка записи файла конфигурации (" + File("no/such/x.KorvanCnf") + "). Конфигурация не записана.\n"},
+  };
+  for (const auto& c : cases) {
+    const TRun r = Run(c.args);
+    EXPECT_EQ(r.ExitCode, c.code) << c.args.join(' ').toStdString();
+    EXPECT_EQ(r.Err, c.err) << c.args.join(' ').toStdString();
+    EXPECT_TRUE(r.Out.isEmpty());
+  }
+  for (const QStringList& usage : {QStringList{"show"}, QStringList{"new"}, QStringList{"set", empty},
+                                   QStringList{"set", empty, "ACCOUNT"}, QStringList{"diff", empty},
+                                   QStringList{"show", empty, "--xml"}})
+    EXPECT_EQ(Run(usage).ExitCode, 2) << usage.join(' ').toStdString();
+  for (const char* command : {"new", "show", "set", "diff"}) {
+    const TRun help = Run({command, "--help"});
+    EXPECT_EQ(help.ExitCode, 0) << command;
+    EXPECT_TRUE(help.Out.startsWith("Использование: korvan-cli")) << command;
+  }
+  const TRun tool = Run({"--help"});
+  for (const char* command : {"new ", "show ", "set ", "diff "}) EXPECT_TRUE(tool.Out.contains(command));
+}
+
+TEST_F(CliSettings, SetChecksEveryValueBeforeWriting) {
+  const QString cnf = File("s.KorvanCnf");
+  ASSERT_EQ(Run({"new", cnf}).ExitCode, 0);
+  const TRun ok = Run({"set", cnf, "21.0.4.1=302", "CSP.4.NAME=Оператор", "GSM.SIM_REGIM.2=CV", "KORVAN_OUT.KEY=1792",
+                       "ACCOUNT=9999", "ACCOUNT=12"});
+  EXPECT_EQ(ok.ExitCode, 0) << ok.Err.toStdString();
+  const QJsonArray nodes = Json(cnf);
+  EXPECT_EQ(Find(nodes, {21, 0, 4, 1})["value"].toInt(), 302);
+  EXPECT_EQ(Find(nodes, {2, 4, 0})["value"].toString(), "Оператор");
+  EXPECT_EQ(Find(nodes, {15, 2, 2})["value"].toString(), "CV");
+  EXPECT_EQ(Find(nodes, {19, 2})["value"].toInt(), 1792);
+  EXPECT_EQ(Find(nodes, {1})["value"].toInt(), 12);
+  // The name travels as windows-1251 bytes.
+  EXPECT_TRUE(Bytes(cnf).contains(QByteArray("\xCE\xEF\xE5\xF0\xE0\xF2\xEE\xF0")));
+
+  const QByteArray before = Bytes(cnf);
+  const struct {
+    QStringList assignments;
+    QString err;
+  } refused[] = {
+      {{"ACCOUNT=5", "CSP.0.PLMN=2500"},
+       "Ошибка: Значение поля \"CSP.0.PLMN\" должно пустым или иметь строку длиной 5 символов.\n"},
+      {{"KORVAN_IN.FORMAT=3"}, "Ошибка: Значение поля \"KORVAN_IN.FORMAT\" должно быть числом в диапазоне 1 ... 2.\n"},
+      {{"CSD_NUMBERS.0.1=8-900"},
+       "Ошибка: Телефонный номер \"CSD_NUMBERS.0.1\" должен быть вида \"[+]число\" длиной не более 20 символов "
+       "(включая сивол +).\n"},
+      {{"ACCOUNT=1", "ZONE.9.LINE_TYPE=1"}, "Неизвестный параметр: ZONE.9.LINE_TYPE\n"},
+      {{"9.6=1"}, "Неизвестный параметр: 9.6\n"},
+      {{"ZONE.0=1"}, "Параметр ZONE.0 — группа или массив, а не значение\n"},
+  };
+  for (const auto& r : refused) {
+    const TRun run = Run(QStringList{"set", cnf} + r.assignments);
+    EXPECT_EQ(run.ExitCode, 1) << r.assignments.join(' ').toStdString();
+    EXPECT_EQ(run.Err, r.err);
+    EXPECT_EQ(Bytes(cnf), before) << "nothing written";
+  }
+}
+
+TEST_F(CliSettings, DiffListsTheDifferingSettings) {
+  const QString a = File("a.KorvanCnf"), b = File("b.KorvanCnf");
+  ASSERT_EQ(Run({"new", a}).ExitCode, 0);
+  ASSERT_EQ(Run({"new", b}).ExitCode, 0);
+  const TRun same = Run({"diff", a, b});
+  EXPECT_EQ(same.ExitCode, 0);
+  EXPECT_TRUE(same.Out.isEmpty());
+  ASSERT_EQ(Run({"set", b, "CLOUD.ADDR=example.net", "19.4=9"}).ExitCode, 0);
+  const TRun differ = Run({"diff", a, b});
+  EXPECT_EQ(differ.ExitCode, 1);
+  EXPECT_EQ(differ.Out, "19.4\tPACKET\t5\t9\n26.1\tADDR\t\"gsm.korvan.test\"\t\"example.net\"\n");
+}
