@@ -1,10 +1,14 @@
 // Configuration file commands: new, show, set, diff. Every command works on a
 // settings tree freshly built from the built-in schema with every default, as
 // the configurator does before it opens a file.
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include "cli/CliCommand.h"
+#include "codes/CidEpafImage.h"
+#include "codes/CodesMessages.h"
 #include "common/Cp1251.h"
 #include "config/SettingsFile.h"
 #include "config/SettingsKey.h"
@@ -117,11 +121,33 @@ void Print(const std::string& text) {
 }
 
 int RunNew(const QStringList& args) {
-  const QStringList usage = {QStringLiteral("Использование: korvan-cli new ФАЙЛ.KorvanCnf"),
-                             QStringLiteral("Записывает конфигурацию по умолчанию (4096 байт) в файл.")};
+  const QStringList usage = {
+      QStringLiteral("Использование: korvan-cli new ФАЙЛ.KorvanCnf"),
+      QStringLiteral("Записывает конфигурацию по умолчанию (4096 байт) и рядом с ней таблицы преобразования"),
+      QStringLiteral("ФАЙЛ.KorvanCid — копию таблиц по умолчанию KorvanGsm3Config.KorvanCid из папки программы.")};
   if (IsHelp(args) || args.size() != 1) return Usage(usage, IsHelp(args));
   TSettingsList tree;
-  if (!BuildTree(tree) || !SaveFile(args.first(), tree)) return cliFailed;
+  if (!BuildTree(tree)) return cliFailed;
+
+  // The default tables are loaded first, so a missing table file writes nothing.
+  const QString defaultTables = QDir(QCoreApplication::applicationDirPath()).filePath(defaultTablesFileName);
+  if (!QFileInfo(defaultTables).isFile()) {
+    CliError(Utf8(CodesMessage::MissingDefaultTables));
+    return cliFailed;
+  }
+  TCidEpafTypesList cidEpaf;
+  TEpafCidList epafCid;
+  TPartObjNumberList objects;
+  if (!LoadCidEpafFromCmlFile(LocalPath(defaultTables), &cidEpaf, &objects, &epafCid)) {
+    CliError(Utf8(CodesMessage::DefaultTablesLoadError));
+    return cliFailed;
+  }
+  if (!SaveFile(args.first(), tree)) return cliFailed;
+  const std::string companion = CidEpaf_CompanionFileName(LocalPath(args.first()));
+  if (!SaveCidEpafToCmlFile(companion, &cidEpaf, &objects, &epafCid)) {
+    CliError(Utf8(CodesMessage::TablesWriteError(LocalPath(FullPath(QFile::decodeName(companion.c_str()))))));
+    return cliFailed;
+  }
   return cliOk;
 }
 

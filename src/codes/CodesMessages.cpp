@@ -38,6 +38,10 @@ std::string MissingTablesFile(const std::string& name) {
   return "Отсутствует файл преобразования CID <-> EPAF (" + name + "). Преобразование не загружено.";
 }
 
+std::string TablesWriteError(const std::string& name) {
+  return "Ошибка записи файла преобразования CID <-> EPAF (" + name + ").";
+}
+
 }  // namespace CodesMessage
 
 void Codes_SetMessageBox(TCodesMessageBox messageBox) { MessageBox() = std::move(messageBox); }

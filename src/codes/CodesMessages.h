@@ -31,6 +31,12 @@ std::string EmptyEpafCidInFile(const std::string& name);
 // One table of a configuration's companion file is empty.
 std::string EmptyCidEpafInCompanion(const std::string& name);
 std::string EmptyEpafCidInCompanion(const std::string& name);
+std::string TablesWriteError(const std::string& name);     // companion file not written
+// The default tables file of the program folder is missing or does not load.
+inline constexpr const char* MissingDefaultTables =
+    "Отсутствует файл преобразования CID -> EPAF (KorvanGsm3Config.KorvanCid).";
+inline constexpr const char* DefaultTablesLoadError =
+    "Ошибка загрузки преобразования CID -> EPAF из файла (KorvanGsm3Config.KorvanCid).";
 
 // The CSV files' headers.
 inline constexpr const char* CidEpafCsvTitle = "Преобразование ContactID - EPAF";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -61,6 +62,11 @@ TEST_F(CliSettings, NewWritesTheDefaultBlockAndShowListsIt) {
   EXPECT_EQ(lines.first(), "1\tACCOUNT\t0\tиз файла");
   EXPECT_TRUE(lines.contains("26.1\tADDR\t\"gsm.korvan.test\"\tиз файла"));
 
+  // The companion tables are a copy of the program folder's default tables.
+  const QByteArray tables = Bytes(File("a.KorvanCid"));
+  EXPECT_FALSE(tables.isEmpty());
+  EXPECT_EQ(tables, Bytes(KORVAN_BIN_DIR "/KorvanGsm3Config.KorvanCid"));
+
   const QJsonArray nodes = Json(cnf);
   ASSERT_EQ(nodes.size(), 241);
   EXPECT_EQ(nodes[0].toObject()["path"].toArray(), QJsonArray({1}));
@@ -71,6 +77,27 @@ TEST_F(CliSettings, NewWritesTheDefaultBlockAndShowListsIt) {
   EXPECT_EQ(recovery["loaded"].toBool(), true);
   EXPECT_EQ(Find(nodes, {2, 1, 2})["value"].toString(), "internet.mts.ru");
   EXPECT_EQ(Find(nodes, {7, 1, 17})["type"].toString(), "BYTE");
+}
+
+TEST_F(CliSettings, NewNeedsTheDefaultTables) {
+  // A copy of the tool in a folder without KorvanGsm3Config.KorvanCid.
+  const QString cli = File("korvan-cli");
+  ASSERT_TRUE(QFile::copy(KORVAN_BIN_DIR "/korvan-cli", cli));
+  QProcess p;
+  p.setWorkingDirectory(Dir.path());
+  p.start(cli, {"new", File("n.KorvanCnf")});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  EXPECT_EQ(p.exitCode(), 1);
+  EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()),
+            "Отсутствует файл преобразования CID -> EPAF (KorvanGsm3Config.KorvanCid).\n");
+  EXPECT_FALSE(QFile::exists(File("n.KorvanCnf")));
+  EXPECT_FALSE(QFile::exists(File("n.KorvanCid")));
+
+  // A companion that cannot be written is reported by its full name.
+  ASSERT_TRUE(QDir(Dir.path()).mkdir("c.KorvanCid"));
+  const TRun r = Run({"new", File("c.KorvanCnf")});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Err, "Ошибка записи файла преобразования CID <-> EPAF (" + File("c.KorvanCid") + ").\n");
 }
 
 TEST_F(CliSettings, ShowReportsWhatTheFileSetAndUnsignedNumbers) {
