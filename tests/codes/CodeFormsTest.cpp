@@ -5,6 +5,7 @@
 #include "CodesTestUtil.h"
 #include "TestLog.h"
 #include "codes/CidEpaf.h"
+#include "codes/CodesMessages.h"
 #include "codes/EpafCid.h"
 #include "codes/EpafCodeComment.h"
 
@@ -132,4 +133,19 @@ TEST(CodeForms, InvalidTextsWriteNoLog) {
   EpafCid_CidCodeStrToNum("zz");
   CidEpaf_IsValidCidCodeStr("1G30");
   EXPECT_EQ(log.Lines(), 0);
+}
+
+TEST(CodeForms, MessagesCarryTheUnitsCaptions) {
+  EXPECT_EQ(CidEpaf_ShowMessage("x", mbQuestionYesNo), 0);  // no message box installed: never Yes
+  std::vector<std::string> shown;
+  Codes_SetMessageBox([&](const std::string& caption, const std::string& text, int style) {
+    shown.push_back(caption + "|" + text + "|" + std::to_string(style));
+    return idYes;
+  });
+  EXPECT_EQ(CidEpaf_ShowMessage(CodesMessage::ReplaceLoadedQuestion, mbQuestionYesNo), idYes);
+  EXPECT_EQ(EpafCid_ShowMessage("b", mbIconError), idYes);
+  Codes_SetMessageBox(nullptr);
+  EXPECT_EQ(shown, (std::vector<std::string>{
+                       "Преобразование кодов ContactID в коды EPAF|Есть загруженное преобразование. Загрузить новое?|36",
+                       "Преобразование кодов EPAF в коды ContactID|b|16"}));
 }
