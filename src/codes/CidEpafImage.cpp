@@ -183,13 +183,3 @@ std::vector<std::string> CidEpaf_LoadTablesFile(const std::string& fileName, TCi
 std::string CidEpaf_CompanionFileName(const std::string& cnfFileName) {
   return std::filesystem::path(cnfFileName).replace_extension(".KorvanCid").string();
 }
-
-bool CidEpaf_WriteDefaultTablesCopy(const std::string& defaultTablesFile, const std::string& cnfFileName) {
-  return GuardedCall("CidEpaf_WriteDefaultTablesCopy", false, [&] {
-    TCidEpafTypesList tables;
-    TEpafCidList slots;
-    TPartObjNumberList objects;
-    return LoadCidEpafFromCmlFile(defaultTablesFile, &tables, &objects, &slots) &&
-           SaveCidEpafToCmlFile(CidEpaf_CompanionFileName(cnfFileName), &tables, &objects, &slots);
-  });
-}

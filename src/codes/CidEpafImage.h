@@ -77,6 +77,3 @@ std::vector<std::string> CidEpaf_LoadTablesFile(const std::string& fileName, TCi
 // The companion table file of a configuration file: its name with the
 // extension replaced by ".KorvanCid".
 std::string CidEpaf_CompanionFileName(const std::string& cnfFileName);
-// Writes the companion of CnfFileName as a copy of the default tables file;
-// false when the default file does not load or the copy cannot be written.
-bool CidEpaf_WriteDefaultTablesCopy(const std::string& defaultTablesFile, const std::string& cnfFileName);

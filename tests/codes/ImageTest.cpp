@@ -210,18 +210,10 @@ TEST(CidEpafImage, DeviceSizeLimit) {
   EXPECT_EQ(CidEpaf_DeviceFileMessage(TCidEpafDeviceFile::Ok), "");
 }
 
-TEST(CidEpafImage, CompanionFile) {
+TEST(CidEpafImage, CompanionFileName) {
   EXPECT_EQ(CidEpaf_CompanionFileName("/a/b/site.KorvanCnf"), "/a/b/site.KorvanCid");
   EXPECT_EQ(CidEpaf_CompanionFileName("site"), "site.KorvanCid");
-  TTempDir dir;
-  TLists lists;
-  lists.Set.Add("1130", "5", "AB");
-  const std::string defaults = dir.File(defaultTablesFileName);
-  ASSERT_TRUE(SaveCidEpafToCmlFile(defaults, &lists.Set, &lists.Objects, &lists.Table));
-  EXPECT_TRUE(CidEpaf_WriteDefaultTablesCopy(defaults, dir.File("site.KorvanCnf")));
-  EXPECT_EQ(ReadFile(dir.File("site.KorvanCid")), ReadFile(defaults));
-  EXPECT_FALSE(CidEpaf_WriteDefaultTablesCopy(dir.File("missing.KorvanCid"), dir.File("other.KorvanCnf")));
-  EXPECT_FALSE(std::filesystem::exists(dir.File("other.KorvanCid")));
+  EXPECT_EQ(CidEpaf_CompanionFileName("/a/b.c/site.x.KorvanCnf"), "/a/b.c/site.x.KorvanCid");
 }
 
 TEST(CidEpafImage, LoadingATablesFileOnItsOwn) {
