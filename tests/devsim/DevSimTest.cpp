@@ -248,10 +248,14 @@ TEST_F(DevSim, RestartsSwitchPrograms) {
 
 TEST_F(DevSim, SettingsTravelAndSurviveASimulatorRestart) {
   Start({"--account", "17"});
-  // Nothing stored yet: the factory configuration, with the account.
+  // Nothing stored yet: the factory configuration (every default), with the account.
   ASSERT_EQ(Client.Download("DOWNLOAD_SETTINGS", File("factory")), xmOk);
   EXPECT_EQ(Client.Line(), "OK");
-  EXPECT_EQ(ReadAll(File("factory")), ConfigurationBlock(17));
+  const QByteArray factory = ReadAll(File("factory"));
+  ASSERT_EQ(factory.size(), 4096);
+  EXPECT_EQ(factory.left(6), QByteArray::fromHex("01011102AD02"));  // ACCOUNT 17, then the CSP group
+  const uint32_t crc = GetCrc32(reinterpret_cast<const uint8_t*>(factory.constData()), 4092, 0);
+  EXPECT_EQ(factory.right(4), QByteArray(reinterpret_cast<const char*>(&crc), 4));
 
   ASSERT_TRUE(WriteAll(File("mine"), ConfigurationBlock(9999)));
   ASSERT_EQ(Client.Upload("UPLOAD_SETTINGS", File("mine")), xmOk);

@@ -7,7 +7,8 @@
 
 #include "common/FileUtils.h"
 #include "config/CMLDecode.h"
-#include "config/CMLEncode.h"
+#include "config/SettingsFile.h"
+#include "config/SettingsXml.h"
 
 namespace {
 
@@ -24,7 +25,6 @@ constexpr const char* cFactoryTables = "factory.KorvanCid";
 // The default tables shipped with the programs, used as the factory tables.
 constexpr const char* cDefaultTablesFile = "KorvanGsm3Config.KorvanCid";
 
-constexpr int cBlockSize = 4096;
 constexpr int cRequestMs = 500;        // "C" while an upload waits for its first block
 constexpr int cStartWaitMs = 60000;    // how long a transfer waits for the other side to start
 constexpr int cTraceMs = 3000;
@@ -37,7 +37,7 @@ constexpr int cCrcWireBlock = 1029;    // one 1024-byte block with its header an
 const char* const cTraceLines[] = {"#GSM:REG HOME CSQ=21", "#PWR:EXT 12.3V", "#ZONES:1111"};
 
 bool ValidConfigurationBlock(const TByteArray& block) {
-  if (block.size() != cBlockSize) return false;
+  if (block.size() != settingsBlockSize) return false;
   const uint32_t stored = block[4092] | (block[4093] << 8) | (block[4094] << 16) | (uint32_t(block[4095]) << 24);
   return GetCrc32(block.data(), 4092, 0) == stored;
 }
@@ -245,7 +245,11 @@ bool TSimDevice::MainCommand(const QByteArray& line) {
     QString source = StatePath(cSettings);
     if (!QFileInfo::exists(source)) {
       source = StatePath(cFactorySettings);
-      SaveFileAtomic(source.toStdString(), FactorySettings());
+      const TByteArray factory = FactorySettings();
+      if (factory.empty() || !SaveFileAtomic(source.toStdString(), factory)) {
+        Answer("ERROR");
+        return true;
+      }
     }
     StartDownload(source);
   } else if (line == "DOWNLOAD_CID2EPAF") {
@@ -456,12 +460,11 @@ uint32_t TSimDevice::Account() const {
 }
 
 TByteArray TSimDevice::FactorySettings() const {
-  // The factory configuration: the account, filler, CRC-32.
-  TByteArray element;
-  GetUIntTag(1, FOptions.Account, element);
-  TByteArray block(cBlockSize, 0xFF);
-  std::copy(element.begin(), element.end(), block.begin());
-  const uint32_t crc = GetCrc32(block.data(), 4092, 0);
-  for (int i = 0; i < 4; ++i) block[4092 + i] = static_cast<uint8_t>(crc >> (8 * i));
+  // The factory configuration: every setting at its default, with the account.
+  TSettingsList settings;
+  TByteArray block;
+  if (!BuildDefaultSettings(settings)) return block;
+  if (TSetting* account = settings.GetSetting(0, 1, -1, -1, -1)) account->SetIntValue(FOptions.Account);
+  BuildSettingsBlock(&settings, block);
   return block;
 }
