@@ -22,7 +22,6 @@ constexpr uint8_t ttArray = 64;
 
 inline bool IsNumericTagType(uint8_t t) { return t == ttBit || t == ttByte || t == ttWord || t == ttDWord; }
 inline bool IsContainerTagType(uint8_t t) { return t == ttGroup || t == ttArray; }
-inline bool IsValueTagType(uint8_t t) { return IsNumericTagType(t) || t == ttString; }
 
 class TSetting;
 

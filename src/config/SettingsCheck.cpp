@@ -2,17 +2,19 @@
 #include <charconv>
 
 #include "config/Settings.h"
+#include "config/SettingsMessages.h"
 
 namespace {
 
-const char* const msgNumberRange = "Ошибка: Значение поля \"%s\" должно быть числом в диапазоне %s.";
-const char* const msgStringExact = "Ошибка: Значение поля \"%s\" должно пустым или иметь строку длиной %d символов.";
-const char* const msgStringMax = "Ошибка: Значение поля \"%s\" должно иметь строку длиной не более %d символов.";
-const char* const msgPhone =
-    "Ошибка: Телефонный номер \"%s\" должен быть вида \"[+]число\" длиной не более %d символов (включая сивол +).";
+bool AllDigits(std::string_view s) {
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
 
-// Fills the "%s" / "%d" placeholders of a message in order.
-std::string Format(std::string_view pattern, std::initializer_list<std::string> args) {
+}  // namespace
+
+std::string SettingsMessage::Format(std::string_view pattern, std::initializer_list<std::string> args) {
   std::string out;
   auto arg = args.begin();
   for (size_t i = 0; i < pattern.size(); ++i) {
@@ -27,14 +29,6 @@ std::string Format(std::string_view pattern, std::initializer_list<std::string> 
   return out;
 }
 
-bool AllDigits(std::string_view s) {
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
-}  // namespace
-
 std::string TSetting::GetRangeText() const {
   std::string text;
   for (int32_t v : Values) text += std::to_string(v) + ",";
@@ -46,7 +40,7 @@ bool TSetting::CheckNumber(int64_t value, const std::string& label, std::string&
     for (int32_t v : Values)
       if (value == v) return true;
     if (value >= MinValue && value <= MaxValue) return true;
-    message = Format(msgNumberRange, {label, GetRangeText()});
+    message = SettingsMessage::Format(SettingsMessage::NumberRange, {label, GetRangeText()});
     return false;
   });
 }
@@ -59,7 +53,7 @@ bool TSetting::CheckNumberText(const std::string& text, const std::string& label
     int64_t number = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), number);
     if (s.empty() || ec != std::errc() || end != s.data() + s.size()) {
-      message = Format(msgNumberRange, {label, GetRangeText()});
+      message = SettingsMessage::Format(SettingsMessage::NumberRange, {label, GetRangeText()});
       return false;
     }
     if (!CheckNumber(number, label, message)) return false;
@@ -73,11 +67,11 @@ bool TSetting::CheckString(const std::string& value, const std::string& label, s
     const int64_t length = static_cast<int64_t>(value.size());
     if (MinValue != 0) {
       if (length == 0 || length == MaxValue) return true;
-      message = Format(msgStringExact, {label, std::to_string(MaxValue)});
+      message = SettingsMessage::Format(SettingsMessage::StringExact, {label, std::to_string(MaxValue)});
       return false;
     }
     if (length <= MaxValue) return true;
-    message = Format(msgStringMax, {label, std::to_string(MaxValue)});
+    message = SettingsMessage::Format(SettingsMessage::StringMax, {label, std::to_string(MaxValue)});
     return false;
   });
 }
@@ -88,7 +82,7 @@ bool TSetting::CheckPhone(const std::string& value, const std::string& label, st
     std::string_view digits(value);
     if (digits.front() == '+') digits.remove_prefix(1);
     if (static_cast<int64_t>(value.size()) <= MaxValue && AllDigits(digits)) return true;
-    message = Format(msgPhone, {label, std::to_string(MaxValue)});
+    message = SettingsMessage::Format(SettingsMessage::Phone, {label, std::to_string(MaxValue)});
     return false;
   });
 }

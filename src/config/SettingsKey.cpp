@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "common/Cp1251.h"
+#include "config/SettingsMessages.h"
 
 namespace {
 
@@ -24,28 +25,10 @@ const TSetting* FindChild(const TSettingsList& list, std::string_view part) {
   return nullptr;
 }
 
-void Walk(const TSettingsList& list, const std::function<void(const TSetting&)>& visit) {
-  for (const auto& node : list) {
-    if (!node) continue;
-    if (node->IsNumeric() || node->IsString()) visit(*node);
-    Walk(node->Children, visit);
-  }
-}
-
 bool IsAt(const TSetting& node, int tag0, int tag1) { return node.Level == 1 && node.Tag0 == tag0 && node.Tag1 == tag1; }
 
 // Telephone numbers of the CSD and voice call groups.
 bool IsPhoneNumber(const TSetting& node) { return node.IsString() && (node.Tag0 == 23 || node.Tag0 == 25); }
-
-const char* const msgNumberRange = "Ошибка: Значение поля \"%s\" должно быть числом в диапазоне %s.";
-const char* const msgNotCp1251 = "Ошибка: Значение поля \"%s\" содержит символы, которых нет в кодировке windows-1251.";
-
-std::string FillRange(std::string_view pattern, const std::string& label, const std::string& range) {
-  std::string out(pattern);
-  out.replace(out.find("%s"), 2, label);
-  out.replace(out.find("%s"), 2, range);
-  return out;
-}
 
 // KORVAN_OUT's KEY: the limits apply to the shown number, which is the stored
 // one plus 32768 (0 stays 0), so a stored value is checked in that form.
@@ -57,7 +40,7 @@ bool CheckKey(const TSetting& node, int64_t stored, const std::string& label, st
   std::string range;
   for (int32_t v : node.Values) range += std::to_string(toStored(v)) + ",";
   range += std::to_string(toStored(node.MinValue)) + " ... " + std::to_string(toStored(node.MaxValue));
-  message = FillRange(msgNumberRange, label, range);
+  message = SettingsMessage::Format(SettingsMessage::NumberRange, {label, range});
   return false;
 }
 
@@ -89,7 +72,11 @@ std::string SettingTagPath(const TSetting& node) {
 }
 
 void ForEachValueNode(const TSettingsList& root, const std::function<void(const TSetting&)>& visit) {
-  Walk(root, visit);
+  for (const auto& node : root) {
+    if (!node) continue;
+    if (node->IsNumeric() || node->IsString()) visit(*node);
+    ForEachValueNode(node->Children, visit);
+  }
 }
 
 bool CheckSettingValue(const TSetting& node, const std::string& text, const std::string& label, TSettingValue& value,
@@ -99,8 +86,7 @@ bool CheckSettingValue(const TSetting& node, const std::string& text, const std:
       bool fits = true;
       const std::string bytes = Utf8ToCp1251(text, &fits);
       if (!fits) {
-        message = msgNotCp1251;
-        message.replace(message.find("%s"), 2, label);
+        message = SettingsMessage::Format(SettingsMessage::NotCp1251, {label});
         return false;
       }
       if (!(IsPhoneNumber(node) ? node.CheckPhone(bytes, label, message) : node.CheckString(bytes, label, message)))
@@ -123,7 +109,7 @@ bool CheckSettingValue(const TSetting& node, const std::string& text, const std:
       if (!CheckKey(node, number, label, message)) return false;
     } else if (!isNumber || (number != extra && !node.CheckNumber(number, label, ignored))) {
       if (isKey) CheckKey(node, -1, label, message);
-      else message = FillRange(msgNumberRange, label, rangeText);
+      else message = SettingsMessage::Format(SettingsMessage::NumberRange, {label, rangeText});
       return false;
     }
     // A value must fit the node's width: masking would store another number.
@@ -132,7 +118,7 @@ bool CheckSettingValue(const TSetting& node, const std::string& text, const std:
                            : node.TagType == ttWord ? 0xFFFF
                                                     : 0xFFFFFFFFll;
     if (number < 0 || number > widest) {
-      message = FillRange(msgNumberRange, label, rangeText);
+      message = SettingsMessage::Format(SettingsMessage::NumberRange, {label, rangeText});
       return false;
     }
     value.Number = number;
