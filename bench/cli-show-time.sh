@@ -10,13 +10,17 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$cli" new "$work/default.KorvanCnf"
 python3 - "$cli" "$work/default.KorvanCnf" "$runs" <<'PY'
-import statistics, subprocess, sys, time
+import resource, statistics, subprocess, sys, time
 cli, cnf, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
-times = []
+wall, cpu = [], []
 for _ in range(runs):
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.perf_counter()
     subprocess.run([cli, "show", cnf, "--json"], check=True, stdout=subprocess.DEVNULL)
-    times.append((time.perf_counter() - start) * 1000)
-print(f"korvan-cli show --json: median {statistics.median(times):.1f} ms, "
-      f"min {min(times):.1f} ms, max {max(times):.1f} ms over {runs} runs")
+    wall.append((time.perf_counter() - start) * 1000)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu.append((after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime) * 1000)
+# Wall time is what a user waits; CPU time shows the cost when the machine is busy.
+print(f"korvan-cli show --json over {runs} runs: wall median {statistics.median(wall):.1f} ms "
+      f"(min {min(wall):.1f}, max {max(wall):.1f}), CPU median {statistics.median(cpu):.1f} ms")
 PY

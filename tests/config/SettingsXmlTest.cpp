@@ -215,3 +215,52 @@ TEST(SettingsXml, TagTypeKeywords) {
                {"ARRAY", 64},  {"", 0},         {"INT", 0},    {"BYTES", 0}};
   for (const auto& c : cases) EXPECT_EQ(reader.GetTagType(c.text), c.code) << c.text;
 }
+
+TEST(SettingsXml, InnerArraysWithRecordDescriptions) {
+  TBuilt b(R"(<SETTINGS>
+  <A Tag="1" Type="ARRAY" Min="0" Max="1">
+    <ArrayDesc>
+      <Tag_0 Value="0" Name="F" Type="BYTE"/>
+      <Tag_1 Value="1" Type="ARRAY" Min="0" Max="1">
+        <ArrayDesc><Tag_0 Value="0" Name="X" Type="BYTE"/><Tag_1 Value="1" Name="Y" Type="BYTE"/></ArrayDesc>
+      </Tag_1>
+    </ArrayDesc>
+  </A>
+  <B Tag="2" Type="ARRAY" Min="0" Max="1">
+    <ArrayDesc>
+      <Tag_0 Type="ARRAY" Min="0" Max="2">
+        <ArrayDesc>
+          <Tag_0 Value="5" Name="X" Type="BYTE" Range="0 ... 9"/>
+          <Tag_1 Value="6" Name="Y" Type="STRING" Range="4"/>
+        </ArrayDesc>
+      </Tag_0>
+    </ArrayDesc>
+  </B>
+</SETTINGS>)");
+  ASSERT_TRUE(b.Result);
+  // With a "Value": a nested array per element whose items would need a fifth level
+  // for their fields, so they stay records without fields.
+  const TSetting* record = b.Root.GetSetting(1, 1, 1, -1, -1);
+  EXPECT_EQ(record->TagType, ttArray);
+  EXPECT_EQ(record->MaxValue, 0);  // one field; the inner array does not count itself
+  EXPECT_EQ(record->Children.Count(), 2);
+  const TSetting* item = b.Root.GetSetting(3, 1, 1, 1, 1);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->TagType, ttArray);
+  EXPECT_EQ(item->Children.Count(), 0);
+  // Without a "Value": the element is the array, its items records at level 3.
+  const TSetting* element = b.Root.GetSetting(1, 2, 1, -1, -1);
+  EXPECT_EQ(element->Name, "Value_1");
+  EXPECT_EQ(element->Children.Count(), 3);
+  const TSetting* field = b.Root.GetSetting(3, 2, 1, 2, 6);
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->Name, "Y");
+  EXPECT_EQ(field->MaxValue, 4);
+  EXPECT_EQ(b.Root.GetSetting(2, 2, 0, 2, -1)->MaxValue, 1);
+  // The image of such a tree leaves out the empty records.
+  b.Root.SetDefaultToCurrent();
+  TByteArray image;
+  b.Root.EncodeList(image);
+  // A: two elements holding F only (2 + 2 each); B: two elements of three records X, Y (2 + 2 + 2 each).
+  EXPECT_EQ(image.size(), (2u + 2 * (2 + 2)) + (2u + 2 * (2 + 3 * (2 + 2 + 2))));
+}
