@@ -1,0 +1,69 @@
+#include "device/SerialLink.h"
+
+#include <QSerialPort>
+
+#include "device/DeviceErrors.h"
+
+TQtSerialLink::TQtSerialLink(QObject* parent) : TSerialLink(parent), FPort(std::make_unique<QSerialPort>()) {
+  connect(FPort.get(), &QSerialPort::readyRead, this, &TQtSerialLink::OnReadyRead);
+  connect(FPort.get(), &QSerialPort::errorOccurred, this,
+          [this](QSerialPort::SerialPortError error) { OnError(static_cast<int>(error)); });
+}
+
+TQtSerialLink::~TQtSerialLink() { Close(); }
+
+bool TQtSerialLink::Open(const QString& portName) {
+  if (FPort->isOpen()) FPort->close();
+  FPort->setPortName(portName);
+  FPort->setBaudRate(QSerialPort::Baud38400);
+  FPort->setDataBits(QSerialPort::Data8);
+  FPort->setStopBits(QSerialPort::OneStop);
+  FPort->setParity(QSerialPort::NoParity);
+  FPort->setFlowControl(QSerialPort::NoFlowControl);
+  if (!FPort->open(QIODevice::ReadWrite)) {
+    FPort->clearError();
+    return false;
+  }
+  emit Opened();
+  return true;
+}
+
+void TQtSerialLink::Close() {
+  if (FPort->isOpen()) FPort->close();
+  FPort->clearError();
+}
+
+bool TQtSerialLink::IsOpen() const { return FPort->isOpen(); }
+
+void TQtSerialLink::Write(const QByteArray& bytes) {
+  if (!FPort->isOpen()) throw EDeviceError("The serial port is not open");
+  if (FPort->write(bytes) != bytes.size()) throw EDeviceError("The serial port refused the data");
+}
+
+void TQtSerialLink::SetDTR(bool value) {
+  if (FPort->isOpen()) FPort->setDataTerminalReady(value);
+}
+
+void TQtSerialLink::SetRTS(bool value) {
+  if (FPort->isOpen()) FPort->setRequestToSend(value);
+}
+
+void TQtSerialLink::Discard() {
+  if (FPort->isOpen()) FPort->clear(QSerialPort::AllDirections);
+}
+
+qint64 TQtSerialLink::BytesToWrite() const { return FPort->isOpen() ? FPort->bytesToWrite() : 0; }
+
+void TQtSerialLink::OnReadyRead() {
+  const QByteArray bytes = FPort->readAll();
+  if (!bytes.isEmpty()) emit DataReceived(bytes);
+}
+
+void TQtSerialLink::OnError(int error) {
+  // A pseudo-terminal refuses the modem lines; that and other soft errors are
+  // cleared so they do not stick to the port. Only a vanished or hung-up port
+  // ends the connection.
+  if (error == QSerialPort::NoError) return;
+  FPort->clearError();
+  if (error == QSerialPort::ResourceError && FPort->isOpen()) emit Lost();
+}

@@ -1,0 +1,565 @@
+// The controller against a recorded device: lines played into a fake link,
+// arrivals and removals from a fake watcher, every timer shortened.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <vector>
+
+#include "FakeDevice.h"
+#include "TestLog.h"
+
+namespace {
+
+using TPackets = std::vector<std::pair<uint8_t, bool>>;
+
+TPackets Packets(const TEventLog& log) {
+  TPackets result;
+  for (const auto& p : log.Packets) result.emplace_back(p.LastCommand, p.AnswerOk);
+  return result;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ discovery
+
+TEST(VexaControllerDiscovery, OpensTheFoundPortAndAsksForTheVersion) {
+  TControllerRig rig;
+  rig.Watcher->Ports = {"/dev/ttyACM0", "/dev/ttyACM7"};
+  rig.Controller.SetActive(true);
+  EXPECT_TRUE(rig.Watcher->Watching);
+  EXPECT_EQ(rig.Controller.DeviceState(), dsFound);
+  EXPECT_EQ(rig.Link->OpenedName, "/dev/ttyACM7") << "the device enumerated last wins";
+  EXPECT_EQ(rig.Controller.PortName(), "/dev/ttyACM7");
+  EXPECT_EQ(rig.Controller.ComNumber(), 7);
+  EXPECT_TRUE(rig.Link->RTS);
+  EXPECT_FALSE(rig.Link->DTR);
+  EXPECT_EQ(rig.Link->TakeWritten(), "VERSION?\r\n");
+  EXPECT_EQ(rig.Controller.Command(), dcSoftVersion);
+  EXPECT_TRUE(rig.Controller.PortState() & psWaiting);
+  EXPECT_TRUE(rig.Controller.SearchTimer().isActive());
+  EXPECT_EQ(rig.Events->PortOpens, 1);
+  EXPECT_EQ(rig.Events->StateChanges, 1);
+
+  // Activating again changes nothing.
+  rig.Controller.SetActive(true);
+  EXPECT_EQ(rig.Watcher->Enumerations, 1);
+
+  rig.Link->Play("Vexa Main ver=3.1.7\r");
+  EXPECT_FALSE(rig.Controller.SearchTimer().isActive()) << "a version answer ends the search";
+}
+
+TEST(VexaControllerDiscovery, WithoutADeviceOnlyAnArrivalStartsTheNextSearch) {
+  TControllerRig rig;
+  rig.Watcher->Ports.clear();
+  rig.Controller.SetActive(true);
+  EXPECT_EQ(rig.Controller.DeviceState(), dsSearching);
+  EXPECT_FALSE(rig.Controller.SearchTimer().isActive());
+  EXPECT_FALSE(rig.Controller.ArrivalTimer().isActive());
+  EXPECT_EQ(rig.Events->StateChanges, 1);
+
+  rig.Watcher->Ports = {"/dev/ttyACM0"};
+  QTest::qWait(20);
+  EXPECT_EQ(rig.Watcher->Enumerations, 1) << "no timer searches on its own";
+
+  // Two arrivals close together: one search, one arrival delay after the first.
+  rig.Watcher->Arrive();
+  rig.Watcher->Arrive();
+  EXPECT_EQ(rig.Watcher->Enumerations, 1);
+  ASSERT_TRUE(WaitFor([&] { return rig.Watcher->Enumerations == 2; }));
+  QTest::qWait(20);
+  EXPECT_EQ(rig.Watcher->Enumerations, 2);
+  EXPECT_EQ(rig.Controller.DeviceState(), dsFound);
+  EXPECT_TRUE(rig.Link->IsOpen());
+}
+
+TEST(VexaControllerDiscovery, APortThatCannotBeOpenedIsRetriedBySearchTimer) {
+  TControllerRig rig;
+  rig.Link->CanOpen = false;
+  rig.Controller.SetActive(true);
+  EXPECT_EQ(rig.Controller.DeviceState(), dsSearching);
+  EXPECT_TRUE(rig.Controller.SearchTimer().isActive());
+  rig.Link->CanOpen = true;
+  ASSERT_TRUE(WaitFor([&] { return rig.Link->IsOpen(); }));
+  EXPECT_EQ(rig.Controller.DeviceState(), dsFound);
+  EXPECT_EQ(rig.Link->TakeWritten(), "VERSION?\r\n");
+}
+
+TEST(VexaControllerDiscovery, RefusedEnumerationChangesNothing) {
+  TControllerRig rig;
+  rig.Watcher->Refuse = true;
+  rig.Controller.SetActive(true);
+  EXPECT_EQ(rig.Controller.DeviceState(), dsInactive);
+  EXPECT_EQ(rig.Events->StateChanges, 0);
+}
+
+TEST(VexaControllerDiscovery, RemovalResetsTheStateWithOneEvent) {
+  TControllerRig rig;
+  rig.ConnectMain();
+  ASSERT_TRUE(rig.Controller.IsReady());
+  ASSERT_TRUE(rig.Controller.GetAccount());
+  rig.Link->Play("ACCOUNT=42\r");
+  ASSERT_EQ(rig.Controller.Account(), 42);
+  ASSERT_TRUE(rig.Controller.GetAccount());  // left outstanding
+  const int before = rig.Events->StateChanges;
+
+  rig.Watcher->Remove();
+  EXPECT_EQ(rig.Events->StateChanges, before + 1);
+  EXPECT_EQ(rig.Controller.DeviceState(), dsSearching);
+  EXPECT_EQ(rig.Controller.PortState(), 0x1u);
+  EXPECT_EQ(rig.Controller.Account(), -1);
+  EXPECT_EQ(rig.Controller.MainVersion(), "");
+  EXPECT_EQ(rig.Controller.BootVersion(), "");
+  EXPECT_FALSE(rig.Controller.IsConnected());
+  EXPECT_FALSE(rig.Link->IsOpen());
+  EXPECT_FALSE(rig.Controller.DataPacket()->Enabled());
+  EXPECT_EQ(rig.Controller.Mode(), cmCommand);
+  EXPECT_EQ(rig.Controller.Command(), dcAccount) << "the command code is kept";
+
+  // Messages for another device type, and other events, are not removals.
+  rig.Watcher->Remove(3);
+  rig.Watcher->Arrive(3);
+  EXPECT_EQ(rig.Events->StateChanges, before + 1);
+  EXPECT_FALSE(rig.Controller.ArrivalTimer().isActive());
+}
+
+TEST(VexaControllerDiscovery, HangUpOfTheOpenPortIsARemoval) {
+  TControllerRig rig;
+  rig.ConnectMain();
+  const int before = rig.Events->StateChanges;
+  rig.Link->HangUp();
+  EXPECT_EQ(rig.Events->StateChanges, before + 1);
+  EXPECT_EQ(rig.Controller.DeviceState(), dsSearching);
+  EXPECT_EQ(rig.Watcher->LostPorts, QStringList{"/dev/ttyACM0"});
+  // The closed port reporting again is no second removal.
+  rig.Link->HangUp();
+  EXPECT_EQ(rig.Events->StateChanges, before + 1);
+}
+
+TEST(VexaControllerDiscovery, DeactivationClosesThePortAndStopsSearching) {
+  TControllerRig rig;
+  rig.Controller.SetActive(true);
+  rig.Watcher->Arrive();
+  rig.Controller.SetActive(false);
+  EXPECT_EQ(rig.Controller.DeviceState(), dsInactive);
+  EXPECT_FALSE(rig.Link->IsOpen());
+  EXPECT_FALSE(rig.Controller.SearchTimer().isActive());
+  EXPECT_FALSE(rig.Controller.ArrivalTimer().isActive());
+  EXPECT_FALSE(rig.Watcher->Watching);
+}
+
+// ------------------------------------------------------------ answers
+
+TEST(VexaControllerAnswers, AnAnswerTextMustStartTheLine) {
+  struct TCase {
+    QByteArray Line;
+    bool Completes;
+    bool Ok;
+  };
+  const std::vector<TCase> cases = {
+      {"\nOK\r", true, true},
+      {"OK\r", true, true},
+      {"junk\nOK\r", true, true},
+      {"NOT OK\r", false, false},
+      {"xOK\r", false, false},
+      {"ok\r", false, false},
+      {"ERROR\r", true, false},
+      {"\nUNKNOWN_COMMAND\r", true, false},
+      {"UNKNOWN_COMMAND OK\r", true, false},
+      // The command's own failure text occurs, so UNKNOWN_COMMAND is not looked for.
+      {"xERROR\nUNKNOWN_COMMAND\r", false, false},
+      {"xUNKNOWN_COMMAND\r", false, false},
+      {"\r", false, false},
+  };
+  for (const TCase& c : cases) {
+    TControllerRig rig;
+    rig.ConnectMain();
+    ASSERT_TRUE(rig.Controller.SetSettingsRestore());
+    EXPECT_EQ(rig.Link->TakeWritten(), "SETTINGS_RESTORE\r\n");
+    rig.Events->Packets.clear();
+    rig.Link->Play(c.Line);
+    const std::string name = c.Line.toStdString();
+    if (c.Completes) {
+      EXPECT_EQ(Packets(*rig.Events), (TPackets{{dcSettingsRestore, c.Ok}})) << name;
+      EXPECT_EQ(rig.Controller.Command(), dcNone) << name;
+      EXPECT_EQ(rig.Controller.PortState() & (psAnswered | psWaiting), psAnswered) << name;
+      EXPECT_TRUE(rig.Controller.IsReady()) << name;
+    } else {
+      EXPECT_TRUE(rig.Events->Packets.empty()) << name;
+      EXPECT_EQ(rig.Controller.Command(), dcSettingsRestore) << name;
+      EXPECT_TRUE(rig.Controller.PortState() & psWaiting) << name;
+    }
+  }
+}
+
+TEST(VexaControllerAnswers, AccountAnswer) {
+  struct TCase {
+    QByteArray Line;
+    int32_t Account;
+    bool Ok;
+  };
+  for (const TCase& c : std::vector<TCase>{{"ACCOUNT=123\r", 123, true},
+                                           {"\nACCOUNT=0\r", 0, true},
+                                           {"ACCOUNT=abc\r", -1, true},
+                                           {"ACCOUNT=\r", -1, true},
+                                           {"ACCOUNT=99999999999\r", -1, true},
+                                           {"ERROR\r", -1, false}}) {
+    TControllerRig rig;
+    rig.ConnectMain();
+    rig.Events->Packets.clear();
+    ASSERT_TRUE(rig.Controller.GetAccount());
+    EXPECT_EQ(rig.Link->TakeWritten(), "ACCOUNT?\r\n");
+    rig.Link->Play(c.Line);
+    EXPECT_EQ(Packets(*rig.Events), (TPackets{{dcAccount, c.Ok}})) << c.Line.toStdString();
+    EXPECT_EQ(rig.Controller.Account(), c.Account) << c.Line.toStdString();
+  }
+}
+
+TEST(VexaControllerAnswers, VersionLinesSetTheVersions) {
+  TControllerRig rig;
+  rig.ConnectMain();
+  EXPECT_EQ(rig.Controller.MainVersion(), "3.1.7");
+  EXPECT_EQ(rig.Controller.DeviceState(), dsFound | dsIdentified | dsMain);
+  EXPECT_EQ(Packets(*rig.Events), (TPackets{{dcSoftVersion, true}}));
+
+  TControllerRig boot;
+  boot.ConnectBootLoader();
+  EXPECT_EQ(boot.Controller.BootVersion(), "1.2");
+  EXPECT_EQ(boot.Controller.DeviceState(), dsFound | dsIdentified | dsBootLoader);
+  EXPECT_TRUE(boot.Controller.IsReady());
+
+  // A version line without "ver=" names no version.
+  TControllerRig bare;
+  bare.Controller.SetActive(true);
+  bare.Link->Play("Vexa Main\r");
+  EXPECT_EQ(bare.Controller.MainVersion(), "");
+  EXPECT_EQ(bare.Controller.DeviceState(), dsFound | dsMain);
+}
+
+TEST(VexaControllerAnswers, FirmwareQueryCollectsBothVersions) {
+  for (TControllerMode mode : {cmCommand, cmUnknown}) {
+    TControllerRig rig;
+    rig.ConnectMain(mode);
+    rig.Events->Packets.clear();
+    ASSERT_TRUE(rig.Controller.GetFirmware());
+    EXPECT_EQ(rig.Link->TakeWritten(), "FIRMWARE?\r\n");
+    rig.Link->Play("\"Vexa Main ver=2.0 date\"\r");
+    EXPECT_EQ(rig.Controller.MainVersion(), "2.0");
+    EXPECT_TRUE(rig.Events->Packets.empty()) << "the query goes on after the main version";
+    rig.Link->Play("\n\"Vexa Bootloader ver=1.5 date\"\r");
+    EXPECT_EQ(rig.Controller.BootVersion(), "1.5");
+    EXPECT_EQ(Packets(*rig.Events), (TPackets{{dcFirmware, true}})) << int(mode);
+  }
+
+  TControllerRig old;
+  old.ConnectMain();
+  old.Events->Packets.clear();
+  ASSERT_TRUE(old.Controller.GetFirmware());
+  old.Link->Play("UNKNOWN_COMMAND\r");
+  EXPECT_EQ(Packets(*old.Events), (TPackets{{dcFirmware, false}}));
+}
+
+TEST(VexaControllerAnswers, GuardedOperationsRefuseWhileACommandIsOutstanding) {
+  TControllerRig rig;
+  rig.ConnectMain();
+  ASSERT_TRUE(rig.Controller.StartTraceLvlOff());
+  rig.Link->TakeWritten();
+  EXPECT_FALSE(rig.Controller.GetAccount());
+  EXPECT_FALSE(rig.Controller.SetSettingsRestore());
+  EXPECT_FALSE(rig.Controller.StartMakeFS());
+  EXPECT_FALSE(rig.Controller.GetFirmware());
+  EXPECT_FALSE(rig.Controller.StartUpdateBoot());
+  EXPECT_FALSE(rig.Controller.SaveParameter("TIME", "1"));
+  EXPECT_FALSE(rig.Controller.UploadSettings("x"));
+  EXPECT_FALSE(rig.Controller.DownloadSettings("x"));
+  EXPECT_EQ(rig.Link->TakeWritten(), "");
+  EXPECT_EQ(rig.Controller.Command(), dcTrace_Lvl_Off);
+  EXPECT_EQ(rig.Controller.ParameterName(), "");
+
+  rig.Link->Play("OK\r");
+  ASSERT_TRUE(rig.Controller.SaveParameter("TIME", "1700000000"));
+  EXPECT_EQ(rig.Link->TakeWritten(), "TIME=1700000000\r\n");
+  EXPECT_EQ(rig.Controller.ParameterName(), "TIME");
+}
+
+TEST(VexaControllerAnswers, CommandsSetTheirAnswerTimeOuts) {
+  TControllerRig rig;
+  rig.ConnectMain();
+  ASSERT_TRUE(rig.Controller.StartMakeFS());
+  EXPECT_EQ(rig.Link->TakeWritten(), "storage_format\r\n");
+  EXPECT_EQ(rig.Controller.DataPacket()->TimeoutTicks(), 1000);
+  rig.Link->Play("OK\r");
+  EXPECT_EQ(rig.Controller.DataPacket()->TimeoutTicks(), 500) << "completion resets the time-out";
+  ASSERT_TRUE(rig.Controller.StartUpdateBoot());
+  EXPECT_EQ(rig.Link->TakeWritten(), "update_boot\r\n");
+  EXPECT_EQ(rig.Controller.DataPacket()->TimeoutTicks(), 5000);
+}
+
+TEST(VexaControllerAnswers, NoAnswerRaisesTheTimeOutAndLeavesTheCommandOutstanding) {
+  TControllerRig rig;
+  rig.ConnectMain();
+  ASSERT_TRUE(rig.Controller.GetAccount());
+  ASSERT_TRUE(WaitFor([&] { return rig.Events->Timeouts == 1; }));
+  EXPECT_EQ(rig.Controller.Command(), dcAccount);
+  EXPECT_TRUE(rig.Controller.PortState() & psWaiting);
+  EXPECT_FALSE(rig.Controller.IsReady());
+  EXPECT_FALSE(rig.Controller.DataPacket()->Enabled());
+  EXPECT_FALSE(rig.Controller.StartTraceLvlOff());
+}
+
+TEST(VexaControllerAnswers, TraceLinesOnlyInTraceMode) {
+  TControllerRig rig;
+  rig.ConnectMain();
+  ASSERT_TRUE(rig.Controller.StartTraceLvlOff());
+  rig.Link->Play("#GSM: registered\r");
+  EXPECT_TRUE(rig.Events->Traces.empty());
+  EXPECT_EQ(rig.Controller.Command(), dcTrace_Lvl_Off);
+
+  rig.Controller.SetTraceMode(true);
+  EXPECT_TRUE(rig.Controller.DataPacket()->Enabled());
+  EXPECT_EQ(rig.Controller.DataPacket()->TimeoutTicks(), 0);
+  rig.Link->Play("\n#GSM: registered\r#Zone 1\r");
+  EXPECT_EQ(rig.Events->Traces, (std::vector<std::string>{"#GSM: registered", "#Zone 1"}));
+  EXPECT_TRUE(rig.Controller.DataPacket()->Enabled());
+  QTest::qWait(40);
+  EXPECT_EQ(rig.Events->Timeouts, 0);
+
+  rig.Link->Play("OK\r");
+  EXPECT_FALSE(rig.Controller.TraceMode()) << "an answer ends trace mode";
+  EXPECT_EQ(rig.Events->Packets.back().LastCommand, dcTrace_Lvl_Off);
+}
+
+TEST(VexaControllerAnswers, ProtocolLogHasOneTimedLinePerDirection) {
+  QTemporaryDir dir;
+  const QString logName = dir.filePath("protocol.log");
+  TControllerRig rig;
+  rig.Controller.SetIsControllerLog(true);
+  EXPECT_FALSE(rig.Controller.IsControllerLog()) << "no file name, no log";
+  rig.Controller.SetControllerLogFileName(logName);
+  rig.Controller.SetIsControllerLog(true);
+  EXPECT_TRUE(QFile::exists(logName));
+  rig.ConnectMain();
+
+  QFile file(logName);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString text = QString::fromLatin1(file.readAll());
+  const QRegularExpression pattern(
+      "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} OUT: VERSION\\?\r\n"
+      "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} IN:  Vexa Main ver=3\\.1\\.7\r\n$");
+  EXPECT_TRUE(pattern.match(text).hasMatch()) << text.toStdString();
+
+  rig.Controller.SetControllerLogFileName("");
+  EXPECT_FALSE(rig.Controller.IsControllerLog());
+}
+
+TEST(VexaControllerAnswers, UnwritableProtocolLogLosesTheLineAndSaysSo) {
+  TTestLog errors;
+  TControllerRig rig;
+  rig.Controller.SetControllerLogFileName("/nonexistent-folder/protocol.log");
+  rig.Controller.SetIsControllerLog(true);
+  rig.ConnectMain();
+  EXPECT_TRUE(rig.Controller.IsConnected()) << "the link works on without its log";
+  EXPECT_NE(errors.Text().find("TVexaController.WriteControllerLog"), std::string::npos);
+}
+
+// ------------------------------------------------------------ modes
+
+TEST(VexaControllerModes, NoDevicePresentSendsNothing) {
+  TControllerRig rig;
+  rig.Controller.SetControllerMode(cmCommand);
+  EXPECT_EQ(rig.Controller.Command(), dcStartMain);
+  EXPECT_EQ(rig.Link->Written, "");
+  EXPECT_TRUE(rig.Controller.GetAccount()) << "guarded operations still start";
+  EXPECT_EQ(rig.Controller.Command(), dcAccount);
+  EXPECT_EQ(rig.Link->Written, "");
+}
+
+TEST(VexaControllerModes, UnknownModeRecordsTheProgramThenCommandModeIdentifies) {
+  TControllerRig rig;
+  rig.ConnectMain(cmUnknown);
+  EXPECT_EQ(rig.Controller.DeviceState(), dsFound | dsMain);
+  EXPECT_TRUE(rig.Events->Packets.empty()) << "no completion event in unknown mode";
+  EXPECT_FALSE(rig.Controller.IsConnected());
+  const int before = rig.Events->StateChanges;
+  rig.Controller.SetControllerMode(cmCommand);
+  EXPECT_EQ(rig.Controller.DeviceState(), dsFound | dsIdentified | dsMain);
+  EXPECT_EQ(rig.Events->StateChanges, before + 1);
+  EXPECT_EQ(rig.Link->TakeWritten(), "");
+}
+
+TEST(VexaControllerModes, WrongProgramIsRestartedIntoTheWantedOne) {
+  TControllerRig command;
+  command.Controller.SetControllerMode(cmCommand);
+  command.Controller.SetActive(true);
+  command.Link->TakeWritten();
+  command.Link->Play("Vexa Bootloader ver=1.2\r");
+  EXPECT_EQ(command.Link->TakeWritten(), "START_MAIN\r\n");
+  EXPECT_EQ(command.Controller.Command(), dcStartMain);
+  EXPECT_EQ(command.Controller.PortState(), 0x1u);
+  EXPECT_FALSE(command.Controller.IsConnected());
+
+  TControllerRig boot;
+  boot.Controller.SetControllerMode(cmBootLoader);
+  boot.Controller.SetActive(true);
+  boot.Link->TakeWritten();
+  boot.Link->Play("Vexa Main ver=3.1.7\r");
+  EXPECT_EQ(boot.Link->TakeWritten(), "RESET\r\n");
+  EXPECT_EQ(boot.Controller.Command(), dcReset);
+  EXPECT_EQ(boot.Controller.DataPacket()->TimeoutTicks(), 1500);
+}
+
+TEST(VexaControllerModes, SwitchingProgramsFollowsTheVanishingPort) {
+  TControllerRig rig;
+  rig.ConnectMain();
+  rig.Events->Packets.clear();
+
+  rig.Controller.SetControllerMode(cmBootLoader);
+  EXPECT_EQ(rig.Link->TakeWritten(), "RESET\r\n");
+  EXPECT_FALSE(rig.Controller.DeviceState() & dsIdentified);
+  EXPECT_EQ(rig.Controller.PortState(), 0x1u);
+
+  rig.Watcher->Remove();
+  rig.Watcher->Arrive();
+  ASSERT_TRUE(WaitFor([&] { return rig.Link->Written == "VERSION?\r\n"; }));
+  rig.Link->TakeWritten();
+  rig.Link->Play("Vexa Bootloader ver=1.2\r");
+  EXPECT_TRUE(rig.Controller.IsConnected());
+  EXPECT_EQ(rig.Controller.DeviceState(), dsFound | dsIdentified | dsBootLoader);
+  EXPECT_EQ(Packets(*rig.Events), (TPackets{{dcSoftVersion, true}}));
+
+  rig.Controller.SetControllerMode(cmCommand);
+  EXPECT_EQ(rig.Link->TakeWritten(), "START_MAIN\r\n");
+  rig.Watcher->Remove();
+  rig.Watcher->Arrive();
+  ASSERT_TRUE(WaitFor([&] { return rig.Link->Written == "VERSION?\r\n"; }));
+  rig.Link->Play("Vexa Main ver=3.1.8\r");
+  EXPECT_TRUE(rig.Controller.IsReady());
+  EXPECT_EQ(rig.Controller.MainVersion(), "3.1.8");
+}
+
+TEST(VexaControllerModes, RestartWaitsForTheTransmitBufferWithoutBlocking) {
+  TControllerRig rig;
+  rig.ConnectMain();
+  rig.Link->Unsent = 8;
+  rig.Controller.SendReset();
+  EXPECT_TRUE(rig.Controller.PortState() & psWaiting) << "still draining";
+  EXPECT_EQ(rig.Controller.DataPacket()->TimeoutTicks(), 500);
+  rig.Link->Unsent = 0;
+  ASSERT_TRUE(WaitFor([&] { return rig.Controller.PortState() == 0x1u; }));
+  EXPECT_EQ(rig.Controller.DataPacket()->TimeoutTicks(), 1500);
+}
+
+// ------------------------------------------------------------ transfers
+
+TEST(VexaControllerTransfers, RequestCharactersHandTheLinkToTheEngine) {
+  struct TCase {
+    QByteArray Answer;
+    bool Starts;
+  };
+  for (const TCase& c : std::vector<TCase>{{"CCCCCC", true}, {"\nCCCCCC", true}, {"xCCCCCC", false}}) {
+    TControllerRig rig;
+    rig.ConnectMain();
+    rig.Events->Packets.clear();
+    ASSERT_TRUE(rig.Controller.UploadSettings("settings.KorvanCnf"));
+    EXPECT_EQ(rig.Link->TakeWritten(), "UPLOAD_SETTINGS\r\n");
+    EXPECT_EQ(rig.Controller.DataPacket()->EndString(), "CCCCCC");
+    EXPECT_TRUE(rig.Controller.AnswerTimer().isActive());
+    rig.Link->Play(c.Answer);
+    const std::string name = c.Answer.toStdString();
+    EXPECT_EQ(rig.Controller.Protocol()->IsActive(), c.Starts) << name;
+    EXPECT_EQ(rig.Controller.Command(), c.Starts ? dcUploadSettingsData : dcUploadSettings) << name;
+    EXPECT_EQ(rig.Controller.AnswerTimer().isActive(), !c.Starts) << name;
+    if (c.Starts) {
+      EXPECT_EQ(rig.Controller.LastCommand(), dcUploadSettingsData);
+      EXPECT_EQ(rig.Controller.DataPacket()->EndString(), "\r");
+      EXPECT_EQ(rig.Controller.DataPacket()->TimeoutTicks(), 1500);
+      EXPECT_EQ(rig.Link->Discards, 1);
+      EXPECT_TRUE(rig.Controller.PortState() & psWaiting);
+    }
+    EXPECT_TRUE(rig.Events->Packets.empty()) << "no event when a transfer starts in command mode";
+  }
+}
+
+TEST(VexaControllerTransfers, RefusedUploadEndsInTheAnswerTimerAndAReaderTimeOut) {
+  TControllerRig rig;
+  rig.ConnectMain();
+  rig.Events->Packets.clear();
+  const int before = rig.Events->StateChanges;
+  ASSERT_TRUE(rig.Controller.UploadSettings("settings.KorvanCnf"));
+  rig.Link->TakeWritten();
+  rig.Link->Play("ERROR\r");
+  EXPECT_TRUE(rig.Events->Packets.empty());
+
+  // 20 s later the device counts as lost and is asked again.
+  ASSERT_TRUE(WaitFor([&] { return rig.Link->Written == "VERSION?\r\n"; }));
+  EXPECT_EQ(rig.Events->StateChanges, before + 1);
+  EXPECT_FALSE(rig.Controller.IsConnected());
+  // Its answer is not delivered while the reader still waits for "CCCCCC".
+  rig.Link->Play("Vexa Main ver=3.1.7\r");
+  EXPECT_FALSE(rig.Controller.IsConnected());
+  ASSERT_TRUE(WaitFor([&] { return rig.Events->Timeouts == 1; }));
+  EXPECT_TRUE(rig.Events->Packets.empty());
+  EXPECT_EQ(rig.Controller.DataPacket()->EndString(), "CCCCCC");
+}
+
+TEST(VexaControllerTransfers, RefusedBootloaderUploadCompletesWithFailure) {
+  TControllerRig rig;
+  rig.ConnectMain();
+  rig.Events->Packets.clear();
+  ASSERT_TRUE(rig.Controller.UploadBoot("boot.bin"));
+  rig.Link->Play("ERROR\rCCCCCC");
+  EXPECT_EQ(Packets(*rig.Events), (TPackets{{dcUploadBoot, false}}));
+  EXPECT_FALSE(rig.Controller.AnswerTimer().isActive());
+  EXPECT_FALSE(rig.Controller.Protocol()->IsActive());
+  EXPECT_EQ(rig.Controller.Command(), dcNone);
+}
+
+TEST(VexaControllerTransfers, MainImageUploadInBootLoaderModeReportsItsStart) {
+  TControllerRig rig;
+  rig.ConnectBootLoader();
+  rig.Events->Packets.clear();
+  ASSERT_TRUE(rig.Controller.UploadMain("main.bin"));
+  EXPECT_EQ(rig.Link->TakeWritten(), "UPLOAD_MAIN\r\n");
+  rig.Link->Play("CCCCCC");
+  EXPECT_EQ(Packets(*rig.Events), (TPackets{{dcUploadMainData, true}}));
+  EXPECT_TRUE(rig.Controller.Protocol()->IsSending());
+}
+
+TEST(VexaControllerTransfers, DownloadStartsTheEngineAfterAPause) {
+  TControllerRig rig;
+  rig.ConnectMain();
+  ASSERT_TRUE(rig.Controller.DownloadSettings("settings.KorvanCnf"));
+  EXPECT_EQ(rig.Link->TakeWritten(), "DOWNLOAD_SETTINGS\r\n");
+  EXPECT_EQ(rig.Controller.Command(), dcDownloadSettings);
+  EXPECT_EQ(rig.Controller.PortState() & (psAnswered | psWaiting), psWaiting);
+  EXPECT_FALSE(rig.Controller.Protocol()->IsActive());
+  rig.Link->Play("junk before the pause ends\r");
+  ASSERT_TRUE(WaitFor([&] { return rig.Controller.Protocol()->IsActive(); }));
+  EXPECT_FALSE(rig.Controller.Protocol()->IsSending());
+  EXPECT_EQ(rig.Link->Discards, 1);
+  EXPECT_TRUE(rig.Controller.AnswerTimer().isActive());
+}
+
+TEST(VexaControllerTransfers, RemovalDuringATransferStopsEverything) {
+  TControllerRig rig;
+  rig.ConnectMain();
+  ASSERT_TRUE(rig.Controller.UploadSettings("settings.KorvanCnf"));
+  rig.Link->Play("CCCCCC");
+  ASSERT_TRUE(rig.Controller.Protocol()->IsActive());
+  const int before = rig.Events->StateChanges;
+  rig.Link->HangUp();
+  EXPECT_FALSE(rig.Controller.Protocol()->IsActive());
+  EXPECT_FALSE(rig.Controller.AnswerTimer().isActive());
+  EXPECT_EQ(rig.Controller.DataPacket()->EndString(), "\r");
+  EXPECT_EQ(rig.Events->StateChanges, before + 1);
+  EXPECT_EQ(rig.Events->XmodemErrors, 0);
+
+  TControllerRig pause;
+  pause.ConnectMain();
+  ASSERT_TRUE(pause.Controller.DownloadSettings("settings.KorvanCnf"));
+  pause.Watcher->Remove();
+  QTest::qWait(20);
+  EXPECT_FALSE(pause.Controller.Protocol()->IsActive()) << "no transfer starts on a vanished port";
+}
