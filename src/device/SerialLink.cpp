@@ -1,5 +1,6 @@
 #include "device/SerialLink.h"
 
+#include <QFileInfo>
 #include <QSerialPort>
 
 #include "device/DeviceErrors.h"
@@ -14,7 +15,10 @@ TQtSerialLink::~TQtSerialLink() { Close(); }
 
 bool TQtSerialLink::Open(const QString& portName) {
   if (FPort->isOpen()) FPort->close();
-  FPort->setPortName(portName);
+  // The simulator and udev rules name ports through symbolic links; the port
+  // itself (and its lock) is the terminal they point at.
+  const QString target = QFileInfo(portName).canonicalFilePath();
+  FPort->setPortName(target.isEmpty() ? portName : target);
   FPort->setBaudRate(QSerialPort::Baud38400);
   FPort->setDataBits(QSerialPort::Data8);
   FPort->setStopBits(QSerialPort::OneStop);

@@ -24,7 +24,7 @@ constexpr int msArrival = 2000;
 constexpr int msAnswer = 20000;
 constexpr int msDrainStep = 10;
 constexpr int msDownloadPause = 1000;
-constexpr int msStatusInterval = 110;
+constexpr int ticksStatus = 2;
 constexpr int msFixedPathPoll = 500;
 
 constexpr uint32_t portIdle = 0x1;
@@ -210,7 +210,7 @@ void TVexaController::SetProtocolDefault() {
   });
   TXModemTimings timings = FProtocol->Timings();
   timings.HandshakeMs = Scaled(TicksToMs(ticksHandshake));
-  timings.ProgressIntervalMs = msStatusInterval;
+  timings.ProgressIntervalMs = Scaled(TicksToMs(ticksStatus));
   FProtocol->SetTimings(timings);
 }
 

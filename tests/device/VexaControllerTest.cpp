@@ -453,32 +453,144 @@ TEST(VexaControllerModes, RestartWaitsForTheTransmitBufferWithoutBlocking) {
 
 // ------------------------------------------------------------ transfers
 
-TEST(VexaControllerTransfers, RequestCharactersHandTheLinkToTheEngine) {
+namespace {
+
+constexpr char ACK = 0x06;
+constexpr char NAK = 0x15;
+constexpr char EOT = 0x04;
+
+// A controller connected to a recorded device, with files in a folder of its
+// own; timers at 1/100 so that the engine's status comes well inside them.
+struct TTransferRig : TControllerRig {
+  TTransferRig() : TControllerRig(0.01) {}
+  QString File(const QString& name, const QByteArray& content) {
+    const QString path = Dir.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(content);
+    return path;
+  }
+  QByteArray Read(const QString& name) {
+    QFile f(Dir.filePath(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  // Plays the receiving device of an upload after its "CCCCCC": asks with
+  // "C", acknowledges every block and the end, then says OK in the same read.
+  int ReceiveUpload(QByteArray* received = nullptr) {
+    Link->TakeWritten();
+    Link->Play("C");
+    int blocks = 0;
+    for (QByteArray block = Link->TakeWritten(); block.size() == 1029; block = Link->TakeWritten()) {
+      EXPECT_EQ(block[0], '\x02');
+      EXPECT_EQ(static_cast<uint8_t>(block[1]), (blocks + 1) & 0xFF);
+      if (received) received->append(block.mid(3, 1024));
+      ++blocks;
+      Link->Play(QByteArray(1, ACK));
+    }
+    Link->Play(QByteArray(1, ACK) + "OK\r");
+    return blocks;
+  }
+  // Plays the sending device of a download once the engine has asked with "C".
+  void SendDownload(const QByteArray& content, bool corruptFirst = false) {
+    EXPECT_TRUE(WaitFor([&] { return Link->Written.endsWith('C'); }));
+    Link->TakeWritten();
+    for (int i = 0; i * 1024 < content.size(); ++i) {
+      const QByteArray block = XModemBlock(i + 1, content.mid(i * 1024, 1024), true);
+      if (corruptFirst && i == 0) {
+        QByteArray bad = block;
+        bad[100] = static_cast<char>(bad[100] ^ 0x55);
+        Link->Play(bad);
+        EXPECT_EQ(Link->TakeWritten(), QByteArray(1, NAK)) << "a corrupt block is asked for again";
+      }
+      Link->Play(block);
+      EXPECT_EQ(Link->TakeWritten(), QByteArray(1, ACK));
+    }
+    Link->Play(QByteArray(1, EOT));
+    EXPECT_EQ(Link->TakeWritten(), QByteArray(1, ACK));
+  }
+  QTemporaryDir Dir;
+};
+
+QByteArray Pattern(int size, char seed) {
+  QByteArray data(size, Qt::Uninitialized);
+  for (int i = 0; i < size; ++i) data[i] = static_cast<char>(seed + i * 7 + i / 251);
+  return data;
+}
+
+}  // namespace
+
+TEST(VexaControllerTransfers, UploadsCompleteWithTheirDataCode) {
   struct TCase {
-    QByteArray Answer;
-    bool Starts;
+    const char* Name;
+    bool (TVexaController::*Upload)(const QString&);
+    const char* Line;
+    uint8_t DataCode;
+    int Size;
+    int Blocks;
   };
-  for (const TCase& c : std::vector<TCase>{{"CCCCCC", true}, {"\nCCCCCC", true}, {"xCCCCCC", false}}) {
-    TControllerRig rig;
+  for (const TCase& c : std::vector<TCase>{
+           {"configuration block", &TVexaController::UploadSettings, "UPLOAD_SETTINGS\r\n", dcUploadSettingsData, 4096, 4},
+           {"table file", &TVexaController::UploadCid2Epaf, "UPLOAD_CID2EPAF\r\n", dcUploadCid2EpafData, 1500, 2},
+           {"bootloader image", &TVexaController::UploadBoot, "UPLOAD_BOOT\r\n", dcUploadBootData, 3000, 3}}) {
+    TTransferRig rig;
     rig.ConnectMain();
     rig.Events->Packets.clear();
-    ASSERT_TRUE(rig.Controller.UploadSettings("settings.KorvanCnf"));
-    EXPECT_EQ(rig.Link->TakeWritten(), "UPLOAD_SETTINGS\r\n");
+    const QByteArray content = Pattern(c.Size, 3);
+    ASSERT_TRUE((rig.Controller.*c.Upload)(rig.File("upload.bin", content))) << c.Name;
+    EXPECT_EQ(rig.Link->TakeWritten(), c.Line) << c.Name;
+    rig.Link->Play("\nCCCCCC");
+    QByteArray received;
+    EXPECT_EQ(rig.ReceiveUpload(&received), c.Blocks) << c.Name;
+    EXPECT_EQ(received.left(c.Size), content) << c.Name;
+    EXPECT_EQ(Packets(*rig.Events), (TPackets{{c.DataCode, true}})) << c.Name;
+    EXPECT_EQ(rig.Controller.Command(), dcNone) << c.Name;
+    EXPECT_EQ(rig.Controller.ProtocolResult(), 0) << c.Name;
+    EXPECT_GE(rig.Events->XmodemStatus, 1) << c.Name;
+    EXPECT_TRUE(rig.Controller.IsReady()) << c.Name;
+  }
+}
+
+TEST(VexaControllerTransfers, DownloadsCompleteWithTheirDataCodeWhichStays) {
+  struct TCase {
+    const char* Name;
+    bool (TVexaController::*Download)(const QString&);
+    const char* Line;
+    uint8_t DataCode;
+    int Size;
+  };
+  for (const TCase& c : std::vector<TCase>{
+           {"configuration block", &TVexaController::DownloadSettings, "DOWNLOAD_SETTINGS\r\n", dcDownloadSettingsData, 4096},
+           {"table file", &TVexaController::DownloadCid2Epaf, "DOWNLOAD_CID2EPAF\r\n", dcDownloadCid2EpafData, 2048}}) {
+    TTransferRig rig;
+    rig.ConnectMain();
+    rig.Events->Packets.clear();
+    const QByteArray content = Pattern(c.Size, 9);
+    ASSERT_TRUE((rig.Controller.*c.Download)(rig.Dir.filePath("download.bin"))) << c.Name;
+    EXPECT_EQ(rig.Link->TakeWritten(), c.Line) << c.Name;
+    rig.SendDownload(content, true);
+    EXPECT_TRUE(rig.Events->Packets.empty()) << "the closing line is still to come";
+    EXPECT_TRUE(rig.Controller.IsReady());
+    rig.Link->Play("OK\r");
+    EXPECT_EQ(Packets(*rig.Events), (TPackets{{c.DataCode, true}})) << c.Name;
+    EXPECT_EQ(rig.Controller.Command(), c.DataCode) << c.Name;
+    EXPECT_EQ(rig.Controller.ProtocolResult(), 0) << c.Name;
+    EXPECT_EQ(rig.Read("download.bin"), content) << c.Name;
+  }
+}
+
+TEST(VexaControllerTransfers, RequestCharactersMustStartALine) {
+  for (const QByteArray& answer : {QByteArray("CCCCCC"), QByteArray("\nCCCCCC"), QByteArray("xCCCCCC")}) {
+    TTransferRig rig;
+    rig.ConnectMain();
+    const bool starts = !answer.startsWith('x');
+    ASSERT_TRUE(rig.Controller.UploadSettings(rig.File("s.KorvanCnf", Pattern(4096, 1))));
     EXPECT_EQ(rig.Controller.DataPacket()->EndString(), "CCCCCC");
     EXPECT_TRUE(rig.Controller.AnswerTimer().isActive());
-    rig.Link->Play(c.Answer);
-    const std::string name = c.Answer.toStdString();
-    EXPECT_EQ(rig.Controller.Protocol()->IsActive(), c.Starts) << name;
-    EXPECT_EQ(rig.Controller.Command(), c.Starts ? dcUploadSettingsData : dcUploadSettings) << name;
-    EXPECT_EQ(rig.Controller.AnswerTimer().isActive(), !c.Starts) << name;
-    if (c.Starts) {
-      EXPECT_EQ(rig.Controller.LastCommand(), dcUploadSettingsData);
-      EXPECT_EQ(rig.Controller.DataPacket()->EndString(), "\r");
-      EXPECT_EQ(rig.Controller.DataPacket()->TimeoutTicks(), 1500);
-      EXPECT_EQ(rig.Link->Discards, 1);
-      EXPECT_TRUE(rig.Controller.PortState() & psWaiting);
-    }
-    EXPECT_TRUE(rig.Events->Packets.empty()) << "no event when a transfer starts in command mode";
+    rig.Link->Play(answer);
+    EXPECT_EQ(rig.Controller.Protocol()->IsActive(), starts) << answer.toStdString();
+    EXPECT_EQ(rig.Controller.Command(), starts ? dcUploadSettingsData : dcUploadSettings) << answer.toStdString();
+    EXPECT_EQ(rig.Controller.AnswerTimer().isActive(), !starts) << answer.toStdString();
+    EXPECT_EQ(rig.Link->Discards, starts ? 1 : 0);
   }
 }
 
@@ -516,38 +628,60 @@ TEST(VexaControllerTransfers, RefusedBootloaderUploadCompletesWithFailure) {
   EXPECT_EQ(rig.Controller.Command(), dcNone);
 }
 
-TEST(VexaControllerTransfers, MainImageUploadInBootLoaderModeReportsItsStart) {
-  TControllerRig rig;
-  rig.ConnectBootLoader();
+TEST(VexaControllerTransfers, MissingFileFailsInTheEngineWithoutCompletion) {
+  TTransferRig rig;
+  rig.ConnectMain();
   rig.Events->Packets.clear();
-  ASSERT_TRUE(rig.Controller.UploadMain("main.bin"));
-  EXPECT_EQ(rig.Link->TakeWritten(), "UPLOAD_MAIN\r\n");
+  ASSERT_TRUE(rig.Controller.UploadCid2Epaf(rig.Dir.filePath("missing.KorvanCid")));
   rig.Link->Play("CCCCCC");
-  EXPECT_EQ(Packets(*rig.Events), (TPackets{{dcUploadMainData, true}}));
-  EXPECT_TRUE(rig.Controller.Protocol()->IsSending());
+  EXPECT_EQ(rig.Events->XmodemErrors, 1);
+  EXPECT_EQ(rig.Controller.ProtocolResult(), xmFileError);
+  EXPECT_TRUE(rig.Events->Packets.empty());
+  EXPECT_FALSE(rig.Controller.PortState() & psWaiting);
 }
 
-TEST(VexaControllerTransfers, DownloadStartsTheEngineAfterAPause) {
-  TControllerRig rig;
+TEST(VexaControllerTransfers, SilentDownloadEndsInTheEnginesHandshakeTimeOut) {
+  TTransferRig rig;
   rig.ConnectMain();
-  ASSERT_TRUE(rig.Controller.DownloadSettings("settings.KorvanCnf"));
-  EXPECT_EQ(rig.Link->TakeWritten(), "DOWNLOAD_SETTINGS\r\n");
-  EXPECT_EQ(rig.Controller.Command(), dcDownloadSettings);
-  EXPECT_EQ(rig.Controller.PortState() & (psAnswered | psWaiting), psWaiting);
-  EXPECT_FALSE(rig.Controller.Protocol()->IsActive());
-  rig.Link->Play("junk before the pause ends\r");
+  rig.Events->Packets.clear();
+  ASSERT_TRUE(rig.Controller.DownloadSettings(rig.Dir.filePath("d.KorvanCnf")));
+  rig.Link->Play("junk before the engine starts\r");
   ASSERT_TRUE(WaitFor([&] { return rig.Controller.Protocol()->IsActive(); }));
-  EXPECT_FALSE(rig.Controller.Protocol()->IsSending());
   EXPECT_EQ(rig.Link->Discards, 1);
-  EXPECT_TRUE(rig.Controller.AnswerTimer().isActive());
+  // The engine's first status (nothing received yet) ends the start guard.
+  ASSERT_TRUE(WaitFor([&] { return rig.Events->XmodemStatus > 0; }));
+  EXPECT_FALSE(rig.Controller.AnswerTimer().isActive());
+  ASSERT_TRUE(WaitFor([&] { return rig.Events->XmodemErrors == 1; }));
+  EXPECT_EQ(rig.Controller.ProtocolResult(), xmTimeout);
+  EXPECT_TRUE(rig.Events->Packets.empty());
+  EXPECT_FALSE(rig.Controller.PortState() & psWaiting);
+}
+
+TEST(VexaControllerTransfers, FirmwareChainRaisesTwoEventsForTheLastOk) {
+  TTransferRig rig;
+  rig.ConnectBootLoader();
+  rig.Events->Packets.clear();
+  ASSERT_TRUE(rig.Controller.UploadMain(rig.File("KorvanGsm3_Main.bin", Pattern(2500, 5))));
+  EXPECT_EQ(rig.Link->TakeWritten(), "UPLOAD_MAIN\r\n");
+  rig.Link->Play("CCCCCC");
+  EXPECT_EQ(Packets(*rig.Events), (TPackets{{dcUploadMainData, true}})) << "the start is reported in bootloader mode";
+  EXPECT_EQ(rig.ReceiveUpload(), 3);
+  EXPECT_EQ(rig.Link->TakeWritten(), "UPDATE_MAIN\r\n");
+  EXPECT_EQ(rig.Controller.DataPacket()->TimeoutTicks(), 5000);
+  EXPECT_EQ(Packets(*rig.Events), (TPackets{{dcUploadMainData, true}, {dcUpdateMain, true}}));
+  rig.Events->Packets.clear();
+  rig.Link->Play("OK\r");
+  EXPECT_EQ(Packets(*rig.Events), (TPackets{{dcUpdateMain, true}, {dcStartMain, true}}));
+  EXPECT_EQ(rig.Link->TakeWritten(), "START_MAIN\r\n");
+  EXPECT_EQ(rig.Controller.Mode(), cmCommand);
 }
 
 TEST(VexaControllerTransfers, RemovalDuringATransferStopsEverything) {
-  TControllerRig rig;
+  TTransferRig rig;
   rig.ConnectMain();
-  ASSERT_TRUE(rig.Controller.UploadSettings("settings.KorvanCnf"));
-  rig.Link->Play("CCCCCC");
-  ASSERT_TRUE(rig.Controller.Protocol()->IsActive());
+  ASSERT_TRUE(rig.Controller.DownloadSettings(rig.Dir.filePath("d.KorvanCnf")));
+  ASSERT_TRUE(WaitFor([&] { return rig.Link->Written.endsWith('C'); }));
+  rig.Link->Play(XModemBlock(1, Pattern(1024, 2), true));
   const int before = rig.Events->StateChanges;
   rig.Link->HangUp();
   EXPECT_FALSE(rig.Controller.Protocol()->IsActive());
@@ -555,11 +689,12 @@ TEST(VexaControllerTransfers, RemovalDuringATransferStopsEverything) {
   EXPECT_EQ(rig.Controller.DataPacket()->EndString(), "\r");
   EXPECT_EQ(rig.Events->StateChanges, before + 1);
   EXPECT_EQ(rig.Events->XmodemErrors, 0);
+  EXPECT_FALSE(QFile::exists(rig.Dir.filePath("d.KorvanCnf")));
 
-  TControllerRig pause;
+  TTransferRig pause;
   pause.ConnectMain();
-  ASSERT_TRUE(pause.Controller.DownloadSettings("settings.KorvanCnf"));
+  ASSERT_TRUE(pause.Controller.DownloadSettings(pause.Dir.filePath("d.KorvanCnf")));
   pause.Watcher->Remove();
-  QTest::qWait(20);
+  QTest::qWait(30);
   EXPECT_FALSE(pause.Controller.Protocol()->IsActive()) << "no transfer starts on a vanished port";
 }
