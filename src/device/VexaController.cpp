@@ -367,23 +367,16 @@ void TVexaController::SetRTS(bool value) {
 
 void TVexaController::OnComPortData(const QByteArray& bytes) {
   GuardedCall("TVexaController.OnComPortData", [&] {
-    qsizetype i = 0;
-    // While sending, the device answers with single control bytes, and its
-    // closing "OK" may follow the last acknowledgement in the same read:
-    // the engine gets one byte at a time and the rest goes to the reader the
-    // moment the engine is done.
-    while (i < bytes.size() && FProtocol && FProtocol->IsActive()) {
-      if (FProtocol->IsSending()) {
-        FProtocol->Feed(bytes.mid(i, 1));
-        ++i;
-      } else {
-        FProtocol->Feed(i == 0 ? bytes : bytes.mid(i));
-        i = bytes.size();
-      }
+    QByteArray rest = bytes;
+    if (FProtocol && FProtocol->IsActive()) {
+      FProtocol->Feed(bytes);
+      // The device's closing line often follows its last acknowledgement in
+      // the same read; what the engine did not need goes to the reader.
+      rest = FProtocol->IsActive() ? QByteArray() : FProtocol->TakeRest();
     }
     // Between a download command and the engine's start the device's bytes
     // are thrown away anyway.
-    if (i < bytes.size() && !FDownloadPending && FDataPacket) FDataPacket->Feed(i == 0 ? bytes : bytes.mid(i));
+    if (!rest.isEmpty() && !FDownloadPending && FDataPacket) FDataPacket->Feed(rest);
   });
 }
 
