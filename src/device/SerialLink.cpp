@@ -65,9 +65,20 @@ void TQtSerialLink::OnReadyRead() {
 
 void TQtSerialLink::OnError(int error) {
   // A pseudo-terminal refuses the modem lines; that and other soft errors are
-  // cleared so they do not stick to the port. Only a vanished or hung-up port
-  // ends the connection.
+  // cleared so they do not stick to the port. A vanished device (resource
+  // error) or a hung-up terminal (reading gives end of file, a read error)
+  // ends the connection; the owner hears of it once, after the port has
+  // finished its own notification.
   if (error == QSerialPort::NoError) return;
   FPort->clearError();
-  if (error == QSerialPort::ResourceError && FPort->isOpen()) emit Lost();
+  if ((error != QSerialPort::ResourceError && error != QSerialPort::ReadError) || !FPort->isOpen() || FLostPending)
+    return;
+  FLostPending = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        FLostPending = false;
+        if (FPort->isOpen()) emit Lost();
+      },
+      Qt::QueuedConnection);
 }

@@ -56,4 +56,5 @@ private:
   void OnError(int error);
 
   std::unique_ptr<QSerialPort> FPort;
+  bool FLostPending = false;
 };
