@@ -89,6 +89,7 @@ struct TXModemEngine::TImpl {
   std::function<void(const QByteArray&)> Writer;
   TXModemTimings Timings;
   TState State = stIdle;
+  int Run = 0;              // counts transfers: a handler that starts the next one ends the old Feed()
   bool Sending = false;
   bool Crc = true;
   QByteArray Data;          // the file being sent, or what has been received
@@ -115,6 +116,7 @@ struct TXModemEngine::TImpl {
   }
 
   void Begin(bool sending, TState state) {
+    ++Run;
     Sending = sending;
     State = state;
     Crc = true;
@@ -250,9 +252,10 @@ struct TXModemEngine::TImpl {
   }
 
   void ReceiverBytes(const QByteArray& bytes) {
+    const int run = Run;
     Pending.append(bytes);
     qsizetype pos = 0;
-    while (State != stIdle && pos < Pending.size()) {
+    while (State != stIdle && run == Run && pos < Pending.size()) {
       const char head = Pending[pos];
       if (head == cSOH || head == cSTX) {
         // The first block has begun: no more requests, the block wait applies.
@@ -282,7 +285,7 @@ struct TXModemEngine::TImpl {
         ++pos;
       }
     }
-    if (State == stIdle) return;
+    if (State == stIdle || run != Run) return;
     Pending.remove(0, pos);
     // Blocks are still arriving: the wait for the next one starts again.
     if (State == stRecvBlocks) Timer.start(Timings.BlockMs);
@@ -422,8 +425,9 @@ void TXModemEngine::Feed(const QByteArray& bytes) {
   GuardedCall("TXModemEngine.Feed", [&] {
     if (FImpl->State == TImpl::stIdle) return;
     if (FImpl->Sending) {
+      const int run = FImpl->Run;
       FImpl->FeedBytes = &bytes;
-      for (qsizetype i = 0; i < bytes.size() && FImpl->State != TImpl::stIdle; ++i) {
+      for (qsizetype i = 0; i < bytes.size() && FImpl->State != TImpl::stIdle && FImpl->Run == run; ++i) {
         FImpl->FeedNext = i + 1;
         FImpl->SenderByte(bytes[i]);
       }

@@ -201,6 +201,25 @@ TEST_F(XModemEngineTest, BytesAfterTheEndAreKeptForTheLineReader) {
   EXPECT_EQ(Engine.TakeRest(), "\r\nOK\r\n");
 }
 
+// An owner that starts the next transfer from Finished() gets a clean start:
+// the rest of the old read is not taken as the new peer's request.
+TEST_F(XModemEngineTest, NextTransferStartedFromFinishedStartsClean) {
+  ASSERT_TRUE(WriteAll(File("out"), "x"));
+  Engine.StartSend(File("out"));
+  Engine.Feed("C");
+  Engine.Feed(QByteArray(1, ACK));
+  QByteArray rest;
+  QObject::connect(&Engine, &TXModemEngine::Finished, [&] {
+    rest = Engine.TakeRest();
+    Engine.StartSend(File("out"));
+  });
+  TakeWire();
+  Engine.Feed(QByteArray(1, ACK) + "C");
+  EXPECT_EQ(rest, "C");
+  EXPECT_TRUE(TakeWire().isEmpty());  // no block before the new receiver asks
+  EXPECT_TRUE(Engine.IsActive());
+}
+
 TEST_F(XModemEngineTest, ReceiverRefusesABlockOutOfSequence) {
   Engine.StartReceive(File("in"));
   TakeWire();
