@@ -58,7 +58,9 @@ public:
     QObject::connect(&Engine, &TXModemEngine::Error, [this](int r) { End(r); });
     // The device left the bus (a hung-up terminal reads as ReadError): drop the transfer.
     QObject::connect(&Port, &QSerialPort::errorOccurred, [this](QSerialPort::SerialPortError e) {
-      if ((e == QSerialPort::ResourceError || e == QSerialPort::ReadError) && Engine.IsActive()) {
+      if (e != QSerialPort::ResourceError && e != QSerialPort::ReadError) return;
+      Lost = true;
+      if (Engine.IsActive()) {
         Engine.Abort();
         End(cPortLost);
       }
@@ -68,6 +70,7 @@ public:
   bool Open(const QString& link) {
     Port.close();
     In.clear();
+    Lost = false;
     return WaitFor([&] { return QFileInfo::exists(link); }, cAnswerMs) && OpenTty(Port, link);
   }
   void Send(const QByteArray& line) { Port.write(line + "\r\n"); }
@@ -105,6 +108,7 @@ public:
   TXModemEngine Engine;
   QByteArray In;
   int Result = -1;
+  bool Lost = false;  // the terminal hung up: the device left the bus
 
 private:
   int Transfer(const std::function<void()>& start) {
@@ -156,8 +160,12 @@ protected:
     EXPECT_TRUE(Client.Open(Sim->Link));
     return *Sim;
   }
-  // Waits for the device to leave the bus and come back, then reconnects.
-  bool Reconnect() { return Sim->Gone() && Client.Open(Sim->Link); }
+  // Waits for the device to leave the bus (the terminal hangs up; the link may
+  // be back already on a busy machine) and reconnects when it is back.
+  bool Reconnect() {
+    return WaitFor([&] { return Client.Lost || !QFileInfo::exists(Sim->Link); }, cAnswerMs) &&
+           Client.Open(Sim->Link);
+  }
   QString File(const char* name) const { return Dir.filePath(name); }
 
   QTemporaryDir Dir;
