@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "TestSupport.h"
 #include "device/DeviceErrors.h"
 #include "device/PortWatcher.h"
 #include "device/SerialLink.h"
@@ -148,6 +149,4 @@ struct TControllerRig {
   std::unique_ptr<TEventLog> Events;
 };
 
-inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 3000) {
-  return QTest::qWaitFor(condition, timeoutMs);
-}
+inline bool WaitFor(const std::function<bool()>& condition) { return WaitFor(condition, 3000); }

@@ -150,6 +150,18 @@ TEST(VexaControllerDiscovery, DeactivationClosesThePortAndStopsSearching) {
   EXPECT_FALSE(rig.Watcher->Watching);
 }
 
+TEST(VexaControllerDiscovery, TimeScaleComesFromTheEnvironment) {
+  qputenv("KORVAN_TIME_SCALE", "0.05");
+  TVexaController scaled("Vexa", "USB\\VID_FFFF&PID_2331\\VEXA");
+  qputenv("KORVAN_TIME_SCALE", "not a number");
+  TVexaController plain("Vexa", "USB\\VID_FFFF&PID_2331\\VEXA");
+  qunsetenv("KORVAN_TIME_SCALE");
+  EXPECT_DOUBLE_EQ(scaled.TimeScale(), 0.05);
+  EXPECT_EQ(scaled.AnswerTimer().interval(), 1000);
+  EXPECT_DOUBLE_EQ(plain.TimeScale(), 1.0);
+  EXPECT_EQ(plain.AnswerTimer().interval(), 20000);
+}
+
 // ------------------------------------------------------------ answers
 
 TEST(VexaControllerAnswers, AnAnswerTextMustStartTheLine) {
