@@ -33,6 +33,7 @@ constexpr int cUpdateRestartMs = 500;  // an installed main program starts by it
 constexpr int cDrainStepMs = 10;
 constexpr int cDrainLimit = 100;       // steps; a peer that reads nothing does not hold the restart
 constexpr int cCrcWireBlock = 1029;    // one 1024-byte block with its header and CRC
+constexpr int cMaxLine = 4096;         // a longer command line is cut, not stored whole
 
 const char* const cTraceLines[] = {"#GSM:REG HOME CSQ=21", "#PWR:EXT 12.3V", "#ZONES:1111"};
 
@@ -47,23 +48,39 @@ bool ValidConfigurationBlock(const TByteArray& block) {
 bool TSimFaults::Add(const QString& word) {
   const QString name = word.section('=', 0, 0);
   const QString value = word.section('=', 1);
-  bool ok = true;
-  if (word == "refuse-upload") RefuseUpload = true;
-  else if (word == "no-ok-after-transfer") NoOkAfterTransfer = true;
-  else if (word == "stay-away") StayAway = true;
-  else if (name == "silent" && !value.isEmpty()) Silent << value;
-  else if (name == "corrupt-block") { const int n = value.toInt(&ok); ok = ok && n > 0; if (ok) CorruptBlock = n; }
-  else if (name == "unplug-after") { const qint64 n = value.toLongLong(&ok); ok = ok && n >= 0; if (ok) UnplugAfter = n; }
-  else if (name == "slow") { const int n = value.toInt(&ok); ok = ok && n >= 0; if (ok) SlowMs = n; }
-  else if (name == "hardware") {
-    ok = value.count('.') == 1;
-    for (const QString& field : value.split('.')) {
+  bool ok = false;
+  if (word == "refuse-upload") {
+    ok = RefuseUpload = true;
+  } else if (word == "no-ok-after-transfer") {
+    ok = NoOkAfterTransfer = true;
+  } else if (word == "stay-away") {
+    ok = StayAway = true;
+  } else if (name == "silent") {
+    ok = !value.isEmpty();
+    if (ok) Silent << value;
+  } else if (name == "corrupt-block") {
+    const int n = value.toInt(&ok);
+    ok = ok && n > 0;
+    if (ok) CorruptBlock = n;
+  } else if (name == "unplug-after") {
+    const qint64 n = value.toLongLong(&ok);
+    ok = ok && n >= 0;
+    if (ok) UnplugAfter = n;
+  } else if (name == "slow") {
+    const int n = value.toInt(&ok);
+    ok = ok && n >= 0;
+    if (ok) SlowMs = n;
+  } else if (name == "hardware") {
+    // Two numeric fields: the hardware part of a version.
+    const QStringList fields = value.split('.');
+    ok = fields.size() == 2;
+    for (const QString& field : fields) {
       bool number = false;
       field.toUInt(&number);
       ok = ok && number;
     }
     if (ok) Hardware = value;
-  } else ok = false;
+  }
   return ok;
 }
 
@@ -151,6 +168,11 @@ void TSimDevice::OnReceived(const QByteArray& bytes) {
     }
     FEngine.Feed(data);
     CountTransferBytes(data.size());
+    // What came after the end of the transfer is the next command.
+    if (FTransfer == trNone) {
+      const QByteArray rest = FEngine.TakeRest();
+      if (!rest.isEmpty()) OnReceived(rest);
+    }
     return;
   }
   for (qsizetype i = 0; i < bytes.size(); ++i) {
@@ -168,7 +190,7 @@ void TSimDevice::OnReceived(const QByteArray& bytes) {
           OnCommand(line);
         }
       }
-    } else if (FLine.size() < 4096) {
+    } else if (FLine.size() < cMaxLine) {
       FLine.append(c);
     }
     // A command that started a transfer: what follows it belongs to the transfer.
