@@ -82,4 +82,9 @@ TEST(PortWatcher, UdevEnumerationRunsAndMatchesOnlyTheIdentity) {
   const auto ports = watcher.Enumerate();
   ASSERT_TRUE(ports) << "udev refused to enumerate";
   EXPECT_TRUE(ports->isEmpty());
+  // Watching can start and stop again (without udev's daemon the monitor stays silent).
+  watcher.Start();
+  watcher.Start();
+  watcher.Stop();
+  watcher.PortLost("/dev/ttyACM0");
 }
