@@ -54,11 +54,16 @@ def run(folder, far, near):
     other = "EXEC:%s,pipes" % far if far else "PTY,link=%s,rawer,wait-slave" % os.path.join(folder, "tty2")
     far_proc = subprocess.Popen(["socat", "-t", "0.5", "PTY,link=%s,rawer,wait-slave" % link, other],
                                 cwd=folder, stderr=subprocess.DEVNULL)
-    wait_for(link)
-    ms = near(link)
-    if not far:
-        far_proc.terminate()
-    far_proc.wait(timeout=60)
+    try:
+        wait_for(link)
+        ms = near(link)
+        if not far:
+            far_proc.terminate()
+        far_proc.wait(timeout=60)
+    finally:
+        if far_proc.poll() is None:
+            far_proc.kill()
+            far_proc.wait()
     got = open(os.path.join(folder, "got"), "rb").read()
     if got[:SIZE] != open(os.path.join(folder, "data"), "rb").read():
         raise RuntimeError("transfer damaged the file")
