@@ -131,8 +131,13 @@ int RunUpdate(const QStringList& args) {
     if (!started) {
       if (!session.DeviceReady() || session.IsUpdating()) return;
       if (view.UpdateEnabled) {
+        // Clicked from the event loop, like the window's button; a click the
+        // workflow no longer accepts leaves the decision to the next view.
         started = true;
-        QTimer::singleShot(0, &session, &TUpdaterSession::OnUpdateButtonClick);
+        QTimer::singleShot(0, &session, [&] {
+          session.OnUpdateButtonClick();
+          if (!session.IsUpdating()) started = false;
+        });
       } else if (view.Icon == uiWrongHardware || view.Icon == uiFailure) {
         finish(cliFailed);
       }

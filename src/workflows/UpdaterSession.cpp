@@ -391,8 +391,10 @@ void TUpdaterSession::UpdateControls() {
   view.NewMainVersion = FNewMainVersion;
   view.InfoText = FInfoText;
   view.Icon = FIcon;
-  // Firmware for other hardware is never offered.
-  view.UpdateEnabled = FDeviceReady && !FUpdateDone && !FIsUpdating &&
+  // Firmware for other hardware is never offered. Nor is the button offered
+  // while a command is outstanding: the device link would refuse the upload.
+  const bool linkIdle = FController && !(FController->PortState() & psWaiting);
+  view.UpdateEnabled = FDeviceReady && !FUpdateDone && !FIsUpdating && linkIdle &&
                        CheckHardVersion(Std(FDevBootVersion), Std(FNewMainVersion));
   view.SetCidEpafVisible = false;
   view.SetCidEpafEnabled = view.UpdateEnabled;
