@@ -149,131 +149,135 @@ void TUpdaterSession::OnDeviceStateChange() {
 }
 
 void TUpdaterSession::OnPortStringPacket() {
-  GuardedCall("TUpdaterSession.OnPortStringPacket", [&] {
-    TVexaController* c = FController.get();
-    const uint8_t last = c->LastCommand();
-    const bool ok = c->AnswerOk();
-    const TControllerMode mode = c->Mode();
+  GuardedCall("TUpdaterSession.OnPortStringPacket", [&] { HandlePortStringPacket(); });
+  // A command sent or finished above changes whether the button may be offered.
+  UpdateControls();
+}
 
-    if (!c->IsReady() && mode == cmUnknown && last == dcFirmware && ok) {
-      // Both versions are known: bring the device into the program the first step needs.
-      StopWatchDog();
-      FDevMainVersion = VersionOf(c->MainVersion());
-      FDevBootVersion = VersionOf(c->BootVersion());
-      FInfoText = UpdaterText::Connecting;
-      UpdateControls();
-      if (UpdaterBootIsOlder(FDevBootVersion, FNewBootVersion)) FBootUpdateNeeded = true;
-      // The main program installs a bootloader; the bootloader installs a main program.
-      c->SetControllerMode(FBootUpdateNeeded ? cmCommand : cmBootLoader);
-      FDeviceReady = c->IsReady();
-      if (!FDeviceReady) StartWatchDog();
-      if (FBootUpdateNeeded) ShowCurrentState();
-      return;
-    }
+void TUpdaterSession::HandlePortStringPacket() {
+  TVexaController* c = FController.get();
+  const uint8_t last = c->LastCommand();
+  const bool ok = c->AnswerOk();
+  const TControllerMode mode = c->Mode();
 
-    switch (last) {
-      case dcSoftVersion:
-        if (!c->IsReady() || !ok) return;
-        if (!FIsUpdating) {
-          // Identified in the wanted program.
-          StopWatchDog();
-          if (mode == cmCommand) {
-            FDevMainVersion = VersionOf(c->MainVersion());
-            c->StartTraceLvlOff();
-          } else if (mode == cmBootLoader) {
-            c->GetFirmware();
-          }
-        } else if (mode == cmBootLoader) {
-          // The new bootloader is running: the main image follows.
-          StopWatchDog();
-          ShowStepText();
-          UpdateControls();
-          SetProgress(FileLength(FIni.MainBinFile));
-          c->UploadMain(FIni.MainBinFile);
-          StartWatchDog();
-        } else if (mode == cmCommand && !FBootUpdateNeeded) {
-          // Back in the new main program: read what it reports.
-          StopWatchDog();
-          FDevMainVersion = VersionOf(c->MainVersion());
-          c->GetFirmware();
-          StartWatchDog();
-        }
-        return;
-      case dcTrace_Lvl_Off:
-        if (!ok) return;
+  if (!c->IsReady() && mode == cmUnknown && last == dcFirmware && ok) {
+    // Both versions are known: bring the device into the program the first step needs.
+    StopWatchDog();
+    FDevMainVersion = VersionOf(c->MainVersion());
+    FDevBootVersion = VersionOf(c->BootVersion());
+    FInfoText = UpdaterText::Connecting;
+    UpdateControls();
+    if (UpdaterBootIsOlder(FDevBootVersion, FNewBootVersion)) FBootUpdateNeeded = true;
+    // The main program installs a bootloader; the bootloader installs a main program.
+    c->SetControllerMode(FBootUpdateNeeded ? cmCommand : cmBootLoader);
+    FDeviceReady = c->IsReady();
+    if (!FDeviceReady) StartWatchDog();
+    if (FBootUpdateNeeded) ShowCurrentState();
+    return;
+  }
+
+  switch (last) {
+    case dcSoftVersion:
+      if (!c->IsReady() || !ok) return;
+      if (!FIsUpdating) {
+        // Identified in the wanted program.
         StopWatchDog();
+        if (mode == cmCommand) {
+          FDevMainVersion = VersionOf(c->MainVersion());
+          c->StartTraceLvlOff();
+        } else if (mode == cmBootLoader) {
+          c->GetFirmware();
+        }
+      } else if (mode == cmBootLoader) {
+        // The new bootloader is running: the main image follows.
+        StopWatchDog();
+        ShowStepText();
+        UpdateControls();
+        SetProgress(FileLength(FIni.MainBinFile));
+        c->UploadMain(FIni.MainBinFile);
+        StartWatchDog();
+      } else if (mode == cmCommand && !FBootUpdateNeeded) {
+        // Back in the new main program: read what it reports.
+        StopWatchDog();
+        FDevMainVersion = VersionOf(c->MainVersion());
+        c->GetFirmware();
+        StartWatchDog();
+      }
+      return;
+    case dcTrace_Lvl_Off:
+      if (!ok) return;
+      StopWatchDog();
+      FDeviceReady = c->IsReady();
+      ShowCurrentState();
+      return;
+    case dcFirmware:
+      if (mode == cmBootLoader) {
+        StopWatchDog();
+        if (ok && FIsUpdating) return;
+        if (ok) {
+          FDevMainVersion = VersionOf(c->MainVersion());
+          FDevBootVersion = VersionOf(c->BootVersion());
+        }
         FDeviceReady = c->IsReady();
         ShowCurrentState();
-        return;
-      case dcFirmware:
-        if (mode == cmBootLoader) {
-          StopWatchDog();
-          if (ok && FIsUpdating) return;
-          if (ok) {
-            FDevMainVersion = VersionOf(c->MainVersion());
-            FDevBootVersion = VersionOf(c->BootVersion());
-          }
-          FDeviceReady = c->IsReady();
-          ShowCurrentState();
-        } else if (mode == cmCommand && FIsUpdating) {
-          StopWatchDog();
-          if (ok) {
-            FDevMainVersion = VersionOf(c->MainVersion());
-            FDevBootVersion = VersionOf(c->BootVersion());
-          }
-          if (FSetCidEpafChecked) {
-            ++FStep;
-            ShowStepText();
-            SetProgress(FileLength(FIni.Cid2EpafFile));
-            c->UploadCid2Epaf(FIni.Cid2EpafFile);
-            StartWatchDog();
-            UpdateControls();
-          } else {
-            FIsUpdating = false;
-            StopWatchDog();
-            ShowCurrentState();
-          }
-        }
-        return;
-      case dcUploadCid2EpafData:
-        if (!ok) return;
-        StopWatchDog();
-        FIsUpdating = false;
-        ShowCurrentState();
-        return;
-      case dcUploadBootData:
-        if (!ok) return;
-        StopWatchDog();
-        FProgressPos = FProgressMax;
-        UpdateControls();
-        FBootPauseTimer.start();
-        StartWatchDog();
-        return;
-      case dcUpdateBoot:
+      } else if (mode == cmCommand && FIsUpdating) {
         StopWatchDog();
         if (ok) {
-          FBootUpdateNeeded = false;
-          // The device restarts into its new bootloader.
-          c->SetControllerMode(cmBootLoader);
-          ++FStep;
+          FDevMainVersion = VersionOf(c->MainVersion());
+          FDevBootVersion = VersionOf(c->BootVersion());
         }
-        StartWatchDog();
-        return;
-      case dcUploadMainData:
-        // Raised when the image starts to travel: the bar follows the
-        // transfer's own progress rather than jumping to full here.
-        return;
-      case dcUpdateMain:
-        // The image is through and the device installs it.
-        if (!ok) return;
-        FUpdateDone = true;
-        FProgressPos = FProgressMax;
-        UpdateControls();
-        return;
-      default:
-        return;
-    }
-  });
+        if (FSetCidEpafChecked) {
+          ++FStep;
+          ShowStepText();
+          SetProgress(FileLength(FIni.Cid2EpafFile));
+          c->UploadCid2Epaf(FIni.Cid2EpafFile);
+          StartWatchDog();
+          UpdateControls();
+        } else {
+          FIsUpdating = false;
+          StopWatchDog();
+          ShowCurrentState();
+        }
+      }
+      return;
+    case dcUploadCid2EpafData:
+      if (!ok) return;
+      StopWatchDog();
+      FIsUpdating = false;
+      ShowCurrentState();
+      return;
+    case dcUploadBootData:
+      if (!ok) return;
+      StopWatchDog();
+      FProgressPos = FProgressMax;
+      UpdateControls();
+      FBootPauseTimer.start();
+      StartWatchDog();
+      return;
+    case dcUpdateBoot:
+      StopWatchDog();
+      if (ok) {
+        FBootUpdateNeeded = false;
+        // The device restarts into its new bootloader.
+        c->SetControllerMode(cmBootLoader);
+        ++FStep;
+      }
+      StartWatchDog();
+      return;
+    case dcUploadMainData:
+      // Raised when the image starts to travel: the bar follows the
+      // transfer's own progress rather than jumping to full here.
+      return;
+    case dcUpdateMain:
+      // The image is through and the device installs it.
+      if (!ok) return;
+      FUpdateDone = true;
+      FProgressPos = FProgressMax;
+      UpdateControls();
+      return;
+    default:
+      return;
+  }
 }
 
 void TUpdaterSession::OnBootPauseTimer() {
@@ -303,17 +307,18 @@ void TUpdaterSession::OnUpdateButtonClick() {
     FStep = 1;
     FUpdateDone = false;
     FProgressVisible = true;
-    if (FBootUpdateNeeded) {
-      // The main program receives the bootloader image.
-      FStepCount = 2;
-      SetProgress(FileLength(FIni.BootBinFile));
-      FController->UploadBoot(FIni.BootBinFile);
-    } else {
-      // The bootloader receives the main image.
-      FStepCount = 1;
-      SetProgress(FileLength(FIni.MainBinFile));
-      FController->UploadMain(FIni.MainBinFile);
+    // The main program receives the bootloader image; the bootloader the main image.
+    const QString& image = FBootUpdateNeeded ? FIni.BootBinFile : FIni.MainBinFile;
+    const bool accepted = FBootUpdateNeeded ? FController->UploadBoot(image) : FController->UploadMain(image);
+    if (!accepted) {
+      // The link is busy or the device is gone: nothing started, so nothing
+      // may wait for a transfer that will never report.
+      FProgressVisible = false;
+      UpdateControls();
+      return;
     }
+    FStepCount = FBootUpdateNeeded ? 2 : 1;
+    SetProgress(FileLength(image));
     if (FSetCidEpafChecked) ++FStepCount;
     FIcon = uiReady;
     ShowStepText();

@@ -67,6 +67,7 @@ signals:
 private:
   void OnDeviceStateChange();
   void OnPortStringPacket();
+  void HandlePortStringPacket();
   void OnPortPacketTimeout();
   void OnXmodemStatus();
   void OnWatchDogTimer();

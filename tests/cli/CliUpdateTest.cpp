@@ -14,6 +14,7 @@ namespace {
 class CliUpdateTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
+    UseShortDeviceWaits();
     static int argc = 1;
     static char name[] = "cli_update_e2e_tests";
     static char* argv[] = {name, nullptr};
@@ -28,9 +29,6 @@ protected:
   int Update(TDevSim& sim, QString& out) {
     QProcess p;
     p.setWorkingDirectory(Folder.path());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("KORVAN_TIME_SCALE", "0.1");
-    p.setProcessEnvironment(env);
     p.start(QStringLiteral(KORVAN_BIN_DIR "/korvan-cli"),
             {"update", "--main", Main, "--boot", Boot, "--port", sim.Link, "--wait", "30"});
     // The event loop keeps draining the simulator's output meanwhile.

@@ -43,5 +43,7 @@ public:
   bool Ready = false;
 };
 
-// Tests of whole workflows run with every device wait shortened.
-inline void UseShortDeviceWaits() { qputenv("KORVAN_TIME_SCALE", "0.1"); }
+// Tests of whole workflows run with every device wait shortened. The device
+// asks for an upload with a "C" every 500 ms and the link waits for six of
+// them, so the 20 s guard of that wait must stay above 3 s.
+inline void UseShortDeviceWaits() { qputenv("KORVAN_TIME_SCALE", "0.2"); }

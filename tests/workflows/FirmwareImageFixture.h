@@ -4,6 +4,10 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <ostream>
+
+// Readable QStrings in test failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 // An image of Size bytes (at least 48) whose version block holds the dotted Version.
 inline QByteArray MakeFirmwareImage(const QString& version, int size = 4096) {

@@ -163,7 +163,8 @@ TEST_F(UpdaterSessionTest, WrongHardwareKeepsTheButtonDisabled) {
 }
 
 TEST_F(UpdaterSessionTest, StalledStepEndsWithTheProblemText) {
-  Start("3.1.0.7", NewBoot, {"--fault", "no-ok-after-transfer"});
+  // The device never answers the install command: the watchdog ends the step.
+  Start("3.1.0.7", NewBoot, {"--fault", "silent=UPDATE_MAIN"});
   ASSERT_TRUE(WaitSettled());
   Session->OnUpdateButtonClick();
   ASSERT_TRUE(WaitUpdateEnd());
@@ -176,8 +177,9 @@ TEST_F(UpdaterSessionTest, StalledStepEndsWithTheProblemText) {
 }
 
 TEST_F(UpdaterSessionTest, UnplugDuringTransferShowsNoDeviceAtOnce) {
-  Start("3.1.0.7", NewBoot, {"--fault", "unplug-after=30000", "--fault", "stay-away"});
+  Start("3.1.0.7", NewBoot, {"--fault", "unplug-after=30000"});
   ASSERT_TRUE(WaitSettled());
+  Sim->Command("stay-away");
   Session->OnUpdateButtonClick();
   ASSERT_TRUE(QTest::qWaitFor([&] { return View().Icon == uiNoDevice; }, msFlow));
   EXPECT_EQ(View().InfoText, UpdaterText::ConnectDevice);
