@@ -16,6 +16,8 @@ done
 
 if [ -n "$program" ] && [ -x "$bin/korvan-devsim" ]; then
   [ "$program" = KorvanGsm3Config ] || echo "run: the configurator is not built yet; starting $program instead."
+  # The updater needs firmware images next to it: demonstration ones unless present.
+  [ "$program" = KorvanGsm3Updater ] && python3 "$root/scripts/make-demo-firmware.py" "$bin"
   state=$(mktemp -d)
   link="$state/ttyKorvan"
   coproc SIM { exec "$bin/korvan-devsim" --link "$link" --state-dir "$state/device"; }
