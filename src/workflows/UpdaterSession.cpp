@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "common/CommonUtils.h"
+#include "common/Cp1251.h"
 #include "device/VexaController.h"
 #include "workflows/MessageBoxes.h"
 #include "workflows/UpdaterTexts.h"
@@ -18,6 +19,9 @@ constexpr const char* deviceMatch = "Vexa";
 constexpr const char* enumerator = "USB\\VID_FFFF&PID_2331\\VEXA";
 
 std::string Std(const QString& s) { return s.toStdString(); }
+
+// Device text arrives as windows-1251 bytes.
+QString VersionOf(const std::string& version) { return QString::fromStdString(Cp1251ToUtf8(version)); }
 
 qint64 FileLength(const QString& fileName) { return GetSoftFileLength(QFile::encodeName(fileName).toStdString()); }
 
@@ -113,8 +117,6 @@ bool TUpdaterSession::Start(const QString& portName) {
     return true;
   });
 }
-
-QString TUpdaterSession::VersionOf(const std::string& version) const { return QString::fromStdString(version); }
 
 void TUpdaterSession::OnDeviceStateChange() {
   GuardedCall("TUpdaterSession.OnDeviceStateChange", [&] {
@@ -281,7 +283,7 @@ void TUpdaterSession::HandlePortStringPacket() {
 }
 
 void TUpdaterSession::OnBootPauseTimer() {
-  GuardedCall("TUpdaterSession.OnPortStringPacket", [&] { FController->StartUpdateBoot(); });
+  GuardedCall("TUpdaterSession.OnBootPauseTimer", [&] { FController->StartUpdateBoot(); });
 }
 
 void TUpdaterSession::OnXmodemStatus() {

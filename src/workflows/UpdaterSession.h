@@ -79,7 +79,6 @@ private:
   void StartWatchDog();
   void StopWatchDog();
   void SetProgress(qint64 maximum);
-  QString VersionOf(const std::string& version) const;
 
   TUpdaterIni FIni;
   IMessageBoxes& FMessages;
