@@ -8,6 +8,7 @@
 #include "common/CommonUtils.h"
 #include "workflows/MessageBoxes.h"
 #include "workflows/UpdaterIni.h"
+#include "workflows/UpdaterSession.h"
 #include "workflows/UpdaterTexts.h"
 
 namespace {
@@ -109,6 +110,23 @@ TEST_F(UpdaterIniTest, StartupCheckNamesTheDefaultFileOfTheMissingImage) {
       EXPECT_EQ(boxes.Shown[0].Icon, TMsgIcon::Error);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Without its main image the updater ends at start-up: one message, no device search.
+TEST(UpdaterStartup, MissingImageEndsBeforeAnyDeviceWork) {
+  TTestLog log;
+  QTemporaryDir folder;
+  ASSERT_TRUE(WriteTestFile(QDir(folder.path()).filePath("KorvanGsm3_Boot.bin"), MakeFirmwareImage("1.4.0.2")));
+  TScriptedMessageBoxes boxes;
+  TUpdaterSession session(UpdaterReadIni(folder.path(), folder.path()), boxes);
+  EXPECT_FALSE(session.Start(QString()));
+  EXPECT_EQ(session.Controller(), nullptr);
+  ASSERT_EQ(boxes.Shown.size(), 1);
+  EXPECT_EQ(boxes.Shown[0].Text, "Не обнаружен файл программного обеспечения Korvan GSM III! (KorvanGsm3_Main.bin)");
 }
 
 }  // namespace
