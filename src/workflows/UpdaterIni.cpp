@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 
 #include "common/CommonUtils.h"
+#include "workflows/IniFile.h"
 #include "workflows/MessageBoxes.h"
 #include "workflows/UpdaterTexts.h"
 
@@ -14,19 +15,10 @@ namespace {
 
 // INI files are edited by hand, so section and key names match in any case.
 QString IniValue(QSettings& settings, const QString& section, const QString& key) {
-  QString result;
-  for (const QString& group : settings.childGroups()) {
-    if (group.compare(section, Qt::CaseInsensitive) != 0) continue;
-    settings.beginGroup(group);
-    for (const QString& k : settings.childKeys()) {
-      if (k.compare(key, Qt::CaseInsensitive) != 0) continue;
-      const QVariant v = settings.value(k);
-      // An unquoted comma makes the INI reader split the value into a list.
-      result = v.typeId() == QMetaType::QStringList ? v.toStringList().join(QStringLiteral(", ")) : v.toString();
-    }
-    settings.endGroup();
-  }
-  return result.trimmed();
+  const QString wanted = section + QChar('/') + key;
+  for (const QString& k : settings.allKeys())
+    if (k.compare(wanted, Qt::CaseInsensitive) == 0) return settings.value(k).toString().trimmed();
+  return {};
 }
 
 QString InFolder(const QString& folder, const QString& path) {
@@ -74,7 +66,7 @@ TUpdaterIni UpdaterReadIni(const QString& programFolder, const QString& iniFolde
   ini.MainBinFile = QDir(programFolder).filePath(UpdaterText::MainBinFileName);
   ini.Cid2EpafFile = QDir(programFolder).filePath(UpdaterText::Cid2EpafFileName);
   GuardedCall("TKorvanGsm3UpdaterMainForm.GetSoftFileVersion", [&] {
-    QSettings settings(QDir(iniFolder).filePath(UpdaterText::IniFileName), QSettings::IniFormat);
+    QSettings settings(QDir(iniFolder).filePath(UpdaterText::IniFileName), KorvanIniFormat());
     if (settings.status() != QSettings::NoError) throw EFileError("The updater's INI file cannot be read");
     auto value = [&](const char* key) { return IniValue(settings, UpdaterText::IniSection, QString::fromLatin1(key)); };
     ini.ControllerLogFileName = ControllerLogFile(iniFolder, value("ControllerLogFileName"));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include "FirmwareImageFixture.h"
@@ -49,8 +50,26 @@ TEST_F(UpdaterIniTest, ConfiguredImagesAreUsedOnlyWhenTheyExist) {
   EXPECT_EQ(ini.PortName, "/tmp/ttyKorvan");
 }
 
-TEST_F(UpdaterIniTest, SectionAndKeysMatchInAnyCase) {
-  WriteIni("[programmset]\nPORTNAME=/dev/ttyUSB3\n");
+TEST_F(UpdaterIniTest, ValuesAreTakenAsWrittenInAnyCaseAndEncoding) {
+  // A comma belongs to the path; the folder name is Cyrillic.
+  ASSERT_TRUE(QDir(Folder.path()).mkpath("Прошивка,new"));
+  ASSERT_TRUE(WriteTestFile(Path("Прошивка,new/main.bin"), MakeFirmwareImage("1.4.0.9")));
+  const QString line = "MainBinFile=Прошивка,new/main.bin\r\n";
+  struct TCase {
+    const char* Name;
+    QByteArray Ini;
+  };
+  const TCase cases[] = {
+      {"utf-8", "[ProgrammSet]\r\n" + line.toUtf8()},
+      {"windows-1251 of an older installation", "[ProgrammSet]\r\n" + QStringEncoder("windows-1251")(line)},
+      {"names in other case, quoted value",
+       "; comment\n[programmset]\nmainbinfile = \"Прошивка,new/main.bin\"\n"},
+  };
+  for (const auto& c : cases) {
+    WriteIni(c.Ini);
+    EXPECT_EQ(Read().MainBinFile, Path("Прошивка,new/main.bin")) << c.Name;
+  }
+  WriteIni("[PROGRAMMSET]\nPORTNAME=/dev/ttyUSB3\n");
   EXPECT_EQ(Read().PortName, "/dev/ttyUSB3");
 }
 
