@@ -1,0 +1,385 @@
+// korvan-cli device commands: info, read, write, set-time, clear-storage. They
+// connect like the configurator and run its device workflows; every message
+// the configurator would show in a box is printed instead.
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <unistd.h>
+
+#include "cli/CliCommand.h"
+#include "codes/CidEpaf.h"
+#include "codes/CidEpafFile.h"
+#include "codes/EpafCid.h"
+#include "codes/PartObjNumber.h"
+#include "common/CommonUtils.h"
+#include "common/FileUtils.h"
+#include "config/ConfigFile.h"
+#include "config/Settings.h"
+#include "config/SettingsXml.h"
+#include "device/VexaController.h"
+#include "workflows/ConfigurationFiles.h"
+#include "workflows/ConfiguratorSession.h"
+#include "workflows/MessageBoxes.h"
+
+namespace {
+
+// Options every device command takes.
+struct TDeviceOptions {
+  QString Port;         // fixed serial device; empty: USB discovery
+  QString LogFile;      // protocol log
+  int WaitSeconds = 30; // how long the device may take to appear
+};
+
+// Takes the global device options out of Args; false (message printed) on a
+// malformed option.
+bool TakeDeviceOptions(QStringList& args, TDeviceOptions& options) {
+  options.Port = qEnvironmentVariable("KORVAN_PORT");
+  for (int i = 0; i < args.size();) {
+    const QString a = args[i];
+    auto value = [&](QString& out) {
+      if (i + 1 >= args.size()) {
+        CliError(QStringLiteral("Параметру %1 нужно значение").arg(a));
+        return false;
+      }
+      out = args[i + 1];
+      args.remove(i, 2);
+      return true;
+    };
+    if (a == "--port") {
+      if (!value(options.Port)) return false;
+    } else if (a == "--log") {
+      if (!value(options.LogFile)) return false;
+    } else if (a == "--wait") {
+      QString text;
+      if (!value(text)) return false;
+      bool ok = false;
+      options.WaitSeconds = text.toInt(&ok);
+      if (!ok || options.WaitSeconds < 0) {
+        CliError(QStringLiteral("Неправильное время ожидания: %1").arg(text));
+        return false;
+      }
+    } else {
+      ++i;
+    }
+  }
+  return true;
+}
+
+// Progress on stderr: a bar on a terminal, plain percentage lines otherwise.
+class TCliProgress {
+public:
+  TCliProgress() : FTerminal(::isatty(STDERR_FILENO) != 0) {}
+  ~TCliProgress() { Close(); }
+
+  void Update(qint64 position, qint64 maximum, bool visible) {
+    if (!visible || maximum <= 0) return;
+    const int percent = static_cast<int>(std::clamp<qint64>(position * 100 / maximum, 0, 100));
+    if (percent == FLast) return;
+    FLast = percent;
+    std::fflush(stdout);
+    if (FTerminal) {
+      const int width = 40, filled = percent * width / 100;
+      std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(filled, '#').c_str(),
+                   std::string(width - filled, ' ').c_str(), percent);
+      FOpenLine = true;
+    } else {
+      std::fprintf(stderr, "%d%%\n", percent);
+    }
+    std::fflush(stderr);
+  }
+  // Ends the bar's line before other text is printed.
+  void Close() {
+    if (FOpenLine) std::fputs("\n", stderr);
+    FOpenLine = false;
+  }
+
+private:
+  bool FTerminal;
+  bool FOpenLine = false;
+  int FLast = -1;
+};
+
+// The configuration the commands work on: the settings tree with its defaults
+// and the three conversion lists.
+struct TCliConfiguration {
+  TSettingsList Settings;
+  TCidEpafTypesList CidEpaf;
+  TEpafCidList EpafCid;
+  TPartObjNumberList Objects;
+};
+
+std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// A fresh configuration: the settings tree with every default, empty tables.
+bool NewConfiguration(TCliConfiguration& configuration) {
+  if (BuildDefaultSettings(configuration.Settings)) return true;
+  CliError(QStringLiteral("Ошибка инициализации основных параметров"));
+  return false;
+}
+
+bool SaveConfiguration(const QString& file, TCliConfiguration& configuration, TMessageBoxes* messages) {
+  return SaveConfigurationFiles(file, &configuration.Settings, &configuration.CidEpaf, &configuration.EpafCid,
+                                &configuration.Objects, messages);
+}
+
+// One connected device session of the command line.
+class TCliDeviceRun {
+public:
+  explicit TCliDeviceRun(const TDeviceOptions& options) : Options(options) {
+    Messages.Answer = TMsgAnswer::Yes;  // the command itself is the confirmation
+    Messages.OnShow = [this](const TRecordedMessageBoxes::TShown& box) {
+      if (box.Buttons == TMsgButtons::YesNo) return;
+      Progress.Close();
+      QString text = box.Text;
+      text.remove('\r');
+      if (box.Icon == TMsgIcon::Error)
+        CliError(text);
+      else
+        CliOut(text);
+    };
+  }
+
+  // Creates the controller and the session on Configuration and waits for the
+  // device to be connected and checked; false (message printed) when it is
+  // refused, or does not appear or answer in time.
+  bool Connect(TCliConfiguration* configuration) {
+    Controller = std::make_unique<TVexaController>("Vexa", "USB\\VID_FFFF&PID_2331\\VEXA");
+    if (!Options.Port.isEmpty()) Controller->SetFixedPort(Options.Port);
+    if (!Options.LogFile.isEmpty()) {
+      Controller->SetControllerLogFileName(Local(Options.LogFile));
+      Controller->SetIsControllerLog(true);
+    }
+    Session = std::make_unique<TConfiguratorSession>(Controller.get(), &Messages);
+    if (!QFileInfo(QCoreApplication::applicationDirPath()).isWritable() && TempDir.isValid())
+      Session->SetTempFolder(TempDir.path());
+    if (configuration)
+      Session->SetLiveConfiguration(&configuration->Settings, &configuration->CidEpaf, &configuration->EpafCid,
+                                    &configuration->Objects);
+    QObject::connect(Session.get(), &TConfiguratorSession::ProgressChanged,
+                     [this](qint64 position, qint64 maximum, bool visible) {
+                       Progress.Update(position, maximum, visible);
+                     });
+
+    std::optional<bool> accepted;
+    QEventLoop loop;
+    QObject::connect(Session.get(), &TConfiguratorSession::DeviceChecked, &loop, [&](bool ok) {
+      accepted = ok;
+      loop.quit();
+    });
+    // A wrong or missing answer during the check ends the wait at once.
+    QObject::connect(Session.get(), &TConfiguratorSession::StateMessageChanged, &loop,
+                     [&](const QString&, bool error) {
+                       if (error) loop.quit();
+                     });
+    QTimer::singleShot(Options.WaitSeconds * 1000, &loop, &QEventLoop::quit);
+    Controller->SetControllerMode(cmCommand);
+    Controller->SetActive(true);
+    loop.exec();
+    if (accepted) return *accepted;
+    if (Session->StateIsError())
+      CliError(Session->StateMessage());
+    else
+      CliError(QStringLiteral("Korvan GSM III не найден за %1 с").arg(Options.WaitSeconds));
+    return false;
+  }
+
+  // Runs one device action to its end; true when it succeeded.
+  bool Run(const std::function<bool()>& start) {
+    std::optional<bool> result;
+    QEventLoop loop;
+    auto connection = QObject::connect(Session.get(), &TConfiguratorSession::TaskFinished, &loop,
+                                       [&](TSessionTask, bool success) {
+                                         result = success;
+                                         loop.quit();
+                                       });
+    if (!start()) {
+      QObject::disconnect(connection);
+      CliError(QStringLiteral("Korvan GSM III занят"));
+      return false;
+    }
+    if (!result) loop.exec();
+    QObject::disconnect(connection);
+    Progress.Close();
+    if (!*result && !Session->StateMessage().isEmpty() && Session->StateIsError())
+      CliError(Session->StateMessage());
+    else if (!*result && !Session->Connected())
+      CliError(QString::fromUtf8("Пожалуйста, подключите Korvan GSM III к компьютеру!"));
+    return *result;
+  }
+
+  TConfiguratorSession& Sess() { return *Session; }
+  TMessageBoxes* Boxes() { return &Messages; }
+  TVexaController& Ctrl() { return *Controller; }
+
+private:
+  TDeviceOptions Options;
+  TRecordedMessageBoxes Messages;
+  TCliProgress Progress;
+  QTemporaryDir TempDir;
+  std::unique_ptr<TVexaController> Controller;
+  std::unique_ptr<TConfiguratorSession> Session;
+};
+
+bool WantsHelp(const QStringList& args) { return args.contains("--help") || args.contains("-h"); }
+
+const char* const DeviceOptionsHelp =
+    "  --port PATH     последовательный порт (иначе KORVAN_PORT, иначе поиск по USB)\n"
+    "  --log FILE      протокол обмена с устройством\n"
+    "  --wait SECONDS  сколько ждать подключения устройства (30)";
+
+void PrintUsage(const char* usage) {
+  CliOut(QString::fromUtf8(usage));
+  CliOut(QString::fromUtf8(DeviceOptionsHelp));
+}
+
+// Parses the device options and the expected number of plain arguments;
+// returns cliOk, or the exit code to stop with.
+int Prepare(QStringList& args, TDeviceOptions& options, const char* usage, int plainArgs) {
+  if (WantsHelp(args)) {
+    PrintUsage(usage);
+    return -1;
+  }
+  if (!TakeDeviceOptions(args, options)) return cliUsage;
+  int plain = 0;
+  for (const auto& a : args)
+    if (!a.startsWith("--")) ++plain;
+  if (plain != plainArgs) {
+    PrintUsage(usage);
+    return cliUsage;
+  }
+  return cliOk;
+}
+
+// ---------------------------------------------------------------------------
+
+int RunInfo(const QStringList& arguments) {
+  QStringList args = arguments;
+  TDeviceOptions options;
+  const bool json = args.removeAll("--json") > 0;
+  if (int rc = Prepare(args, options, "Использование: korvan-cli info [--json] [--port PATH] [--log FILE] [--wait SECONDS]", 0);
+      rc != cliOk)
+    return rc < 0 ? cliOk : rc;
+  TCliDeviceRun run(options);
+  const bool accepted = run.Connect(nullptr);
+  const auto& session = run.Sess();
+  if (!accepted && !session.Refused()) return cliFailed;
+  const QString version = FromCp1251(session.SoftVersion());
+  if (json) {
+    QJsonObject o;
+    o["mainVersion"] = version;
+    o["account"] = session.Account();
+    o["accepted"] = accepted;
+    CliOut(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+  } else {
+    CliOut(QStringLiteral("Версия основной программы: %1").arg(version));
+    CliOut(QStringLiteral("Номер объекта: %1").arg(session.Account()));
+    CliOut(accepted ? QStringLiteral("Конфигурирование возможно") : QStringLiteral("Конфигурирование невозможно"));
+  }
+  return accepted ? cliOk : cliFailed;
+}
+
+int RunRead(const QStringList& arguments) {
+  QStringList args = arguments;
+  TDeviceOptions options;
+  if (int rc = Prepare(args, options, "Использование: korvan-cli read ФАЙЛ.KorvanCnf [--port PATH] [--log FILE] [--wait SECONDS]", 1);
+      rc != cliOk)
+    return rc < 0 ? cliOk : rc;
+  const QString file = args.first();
+  TCliConfiguration configuration;
+  if (!NewConfiguration(configuration)) return cliFailed;
+  TCliDeviceRun run(options);
+  if (!run.Connect(&configuration)) return cliFailed;
+  if (!run.Run([&] { return run.Sess().ReadAction(); })) return cliFailed;
+  return SaveConfiguration(file, configuration, run.Boxes()) ? cliOk : cliFailed;
+}
+
+// The files a configuration would be saved as, read back as bytes.
+struct TSavedFiles {
+  TByteArray Block;
+  TByteArray Tables;
+};
+
+bool SavedFilesOf(TCliConfiguration& configuration, TMessageBoxes* messages, TSavedFiles& files) {
+  QTemporaryDir dir;
+  if (!dir.isValid()) return false;
+  const QString name = dir.filePath("verify.KorvanCnf");
+  if (!SaveConfiguration(name, configuration, messages)) return false;
+  return ReadFileBytes(Local(name), files.Block) && ReadFileBytes(Local(CompanionFileName(name)), files.Tables);
+}
+
+int RunWrite(const QStringList& arguments) {
+  QStringList args = arguments;
+  TDeviceOptions options;
+  const bool verify = args.removeAll("--verify") > 0;
+  if (int rc = Prepare(args, options,
+                       "Использование: korvan-cli write ФАЙЛ.KorvanCnf [--verify] [--port PATH] [--log FILE] [--wait SECONDS]",
+                       1);
+      rc != cliOk)
+    return rc < 0 ? cliOk : rc;
+  const QString file = args.first();
+  TCliConfiguration configuration;
+  if (!NewConfiguration(configuration)) return cliFailed;
+  TCliDeviceRun run(options);
+  if (!OpenConfigurationFiles(file, &configuration.Settings, &configuration.CidEpaf, &configuration.EpafCid,
+                              &configuration.Objects, run.Boxes()))
+    return cliFailed;
+  if (!run.Connect(&configuration)) return cliFailed;
+  if (!run.Run([&] { return run.Sess().WriteAction(); })) return cliFailed;
+  if (!verify) return cliOk;
+
+  TSavedFiles sent;
+  if (!SavedFilesOf(configuration, run.Boxes(), sent)) return cliFailed;
+  TCliConfiguration readBack;
+  if (!NewConfiguration(readBack)) return cliFailed;
+  run.Sess().SetLiveConfiguration(&readBack.Settings, &readBack.CidEpaf, &readBack.EpafCid, &readBack.Objects);
+  if (!run.Run([&] { return run.Sess().ReadAction(); })) return cliFailed;
+  TSavedFiles received;
+  if (!SavedFilesOf(readBack, run.Boxes(), received)) return cliFailed;
+  bool same = true;
+  if (sent.Block != received.Block) {
+    CliError(QStringLiteral("Проверка: конфигурация в устройстве отличается от записанной"));
+    same = false;
+  }
+  if (sent.Tables != received.Tables) {
+    CliError(QStringLiteral("Проверка: таблицы преобразования в устройстве отличаются от записанных"));
+    same = false;
+  }
+  if (same) CliOut(QStringLiteral("Проверка: конфигурация и таблицы в устройстве совпадают с записанными"));
+  return same ? cliOk : cliFailed;
+}
+
+// Runs one action that needs no configuration.
+int RunSimple(const QStringList& arguments, const char* usage, bool (TConfiguratorSession::*action)()) {
+  QStringList args = arguments;
+  TDeviceOptions options;
+  if (int rc = Prepare(args, options, usage, 0); rc != cliOk) return rc < 0 ? cliOk : rc;
+  TCliDeviceRun run(options);
+  if (!run.Connect(nullptr)) return cliFailed;
+  return run.Run([&] { return (run.Sess().*action)(); }) ? cliOk : cliFailed;
+}
+
+int RunSetTime(const QStringList& args) {
+  return RunSimple(args, "Использование: korvan-cli set-time [--port PATH] [--log FILE] [--wait SECONDS]",
+                   &TConfiguratorSession::SetDateTimeAction);
+}
+
+int RunClearStorage(const QStringList& args) {
+  return RunSimple(args, "Использование: korvan-cli clear-storage [--port PATH] [--log FILE] [--wait SECONDS]",
+                   &TConfiguratorSession::StorageFormatAction);
+}
+
+}  // namespace
+
+static TCliCommandRegistrar regInfo{TCliCommand{"info", "версия, номер объекта и пригодность подключённого устройства", RunInfo}};
+static TCliCommandRegistrar regWrite{TCliCommand{"write", "записывает конфигурацию и таблицы из файла в устройство", RunWrite}};
+static TCliCommandRegistrar regSetTime{TCliCommand{"set-time", "устанавливает часы устройства по компьютеру", RunSetTime}};
+static TCliCommandRegistrar regClear{TCliCommand{"clear-storage", "удаляет все события из хранилища устройства", RunClearStorage}};
+static TCliCommandRegistrar regRead{TCliCommand{"read", "читает конфигурацию и таблицы из устройства в файл", RunRead}};

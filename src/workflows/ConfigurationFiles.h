@@ -1,0 +1,28 @@
+#pragma once
+// A configuration on disk: the 4096-byte configuration block (.KorvanCnf) and
+// its companion conversion-table file of the same base name (.KorvanCid),
+// always opened and saved as a pair. Messages go through TMessageBoxes.
+#include <QString>
+#include <functional>
+
+class TSettingsList;
+class TCidEpafTypesList;
+class TEpafCidList;
+class TPartObjNumberList;
+class TMessageBoxes;
+
+// The companion of a configuration file: its name with the extension ".KorvanCid".
+QString CompanionFileName(const QString& configFile);
+
+// Opens FileName and its companion into the live configuration. Settings absent
+// from the file keep their values; a table part that is empty in the companion
+// leaves the live table as it was (with its message). LoadPanels, when given,
+// reloads the editors after the settings were decoded. False, after the
+// message, when the settings or the companion do not load.
+bool OpenConfigurationFiles(const QString& fileName, TSettingsList* settings, TCidEpafTypesList* cidEpaf,
+                            TEpafCidList* epafCid, TPartObjNumberList* objects, TMessageBoxes* messages,
+                            const std::function<bool()>& loadPanels = {});
+
+// Saves the live configuration as FileName and its companion; false after the message.
+bool SaveConfigurationFiles(const QString& fileName, TSettingsList* settings, TCidEpafTypesList* cidEpaf,
+                            TEpafCidList* epafCid, TPartObjNumberList* objects, TMessageBoxes* messages);
