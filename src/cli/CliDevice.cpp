@@ -16,12 +16,12 @@
 
 #include "cli/CliCommand.h"
 #include "codes/CidEpaf.h"
-#include "codes/CidEpafFile.h"
+#include "codes/CidEpafImage.h"
 #include "codes/EpafCid.h"
 #include "codes/PartObjNumber.h"
 #include "common/CommonUtils.h"
 #include "common/FileUtils.h"
-#include "config/ConfigFile.h"
+#include "config/SettingsFile.h"
 #include "config/Settings.h"
 #include "config/SettingsXml.h"
 #include "device/VexaController.h"
@@ -41,7 +41,6 @@ struct TDeviceOptions {
 // Takes the global device options out of Args; false (message printed) on a
 // malformed option.
 bool TakeDeviceOptions(QStringList& args, TDeviceOptions& options) {
-  options.Port = qEnvironmentVariable("KORVAN_PORT");
   for (int i = 0; i < args.size();) {
     const QString a = args[i];
     auto value = [&](QString& out) {
@@ -152,9 +151,9 @@ public:
   // refused, or does not appear or answer in time.
   bool Connect(TCliConfiguration* configuration) {
     Controller = std::make_unique<TVexaController>("Vexa", "USB\\VID_FFFF&PID_2331\\VEXA");
-    if (!Options.Port.isEmpty()) Controller->SetFixedPort(Options.Port);
+    Controller->SetFixedPort(TVexaController::ResolvePortName(Options.Port, QString()));
     if (!Options.LogFile.isEmpty()) {
-      Controller->SetControllerLogFileName(Local(Options.LogFile));
+      Controller->SetControllerLogFileName(Options.LogFile);
       Controller->SetIsControllerLog(true);
     }
     Session = std::make_unique<TConfiguratorSession>(Controller.get(), &Messages);

@@ -5,12 +5,13 @@
 #include <QFileInfo>
 
 #include "codes/CidEpaf.h"
-#include "codes/CidEpafFile.h"
+#include "codes/CidEpafImage.h"
+#include "codes/CodesMessages.h"
 #include "codes/EpafCid.h"
 #include "codes/PartObjNumber.h"
 #include "common/CommonUtils.h"
-#include "config/ConfigFile.h"
 #include "config/Settings.h"
+#include "config/SettingsFile.h"
 #include "workflows/ConfiguratorSession.h"
 #include "workflows/MessageBoxes.h"
 
@@ -22,18 +23,22 @@ void Error(TMessageBoxes* messages, const QString& text) {
   if (messages) messages->Show(QString::fromUtf8(ConfiguratorCaption), text, TMsgIcon::Error, TMsgButtons::Ok);
 }
 
+void Error(TMessageBoxes* messages, const std::string& text) { Error(messages, QString::fromStdString(text)); }
+
+// Messages name a file by its full path.
+std::string FullPath(const QString& path) {
+  return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).toStdString();
+}
+
 // "first literal" + full path + "second literal"
 QString Named(const char* before, const QString& path, const char* after) {
-  return QString::fromUtf8(before) + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()) +
-         QString::fromUtf8(after);
+  return QString::fromUtf8(before) + QString::fromStdString(FullPath(path)) + QString::fromUtf8(after);
 }
 
 }  // namespace
 
 QString CompanionFileName(const QString& configFile) {
-  const QFileInfo info(configFile);
-  const QString base = info.suffix().isEmpty() ? info.fileName() : info.completeBaseName();
-  return QDir(info.path()).filePath(base + ".KorvanCid");
+  return QFile::decodeName(CidEpaf_CompanionFileName(Local(configFile)).c_str());
 }
 
 bool OpenConfigurationFiles(const QString& fileName, TSettingsList* settings, TCidEpafTypesList* cidEpaf,
@@ -41,11 +46,11 @@ bool OpenConfigurationFiles(const QString& fileName, TSettingsList* settings, TC
                             const std::function<bool()>& loadPanels) {
   return GuardedCall("TKorvanGsm3ConfigMainForm.OnLoadFileActionExecute", false, [&] {
     if (!QFileInfo::exists(fileName)) {
-      Error(messages, Named("Отсутствует файл конфигурации (", fileName, "). Конфигурация не загружена."));
+      Error(messages, MsgConfigFileMissing(FullPath(fileName)));
       return false;
     }
     if (!LoadSettingsFromCmlFile(Local(fileName), settings)) {
-      Error(messages, Named("Неправильный файл конфигурации (", fileName, "). Конфигурация не загружена."));
+      Error(messages, MsgConfigFileInvalid(FullPath(fileName)));
       return false;
     }
     if (loadPanels && !loadPanels()) {
@@ -54,23 +59,21 @@ bool OpenConfigurationFiles(const QString& fileName, TSettingsList* settings, TC
     }
     const QString cid = CompanionFileName(fileName);
     if (!QFileInfo::exists(cid)) {
-      Error(messages,
-            Named("Отсутствует файл преобразования CID <-> EPAF (", cid, "). Преобразование не загружено."));
+      Error(messages, CodesText::MissingTablesFile(FullPath(cid)));
       return false;
     }
     TCidEpafTypesList newCidEpaf;
     TEpafCidList newEpafCid;
     TPartObjNumberList newObjects;
     if (!LoadCidEpafFromCmlFile(Local(cid), &newCidEpaf, &newObjects, &newEpafCid)) {
-      Error(messages, Named("Неправильный файл преобразования CID <-> EPAF (", cid,
-                            ") пустой. Преобразование не загружено."));
+      Error(messages, CodesText::WrongTablesFile(FullPath(cid)));
       return false;
     }
     if (objects) objects->Assign(&newObjects);
     const bool noCidEpaf = newCidEpaf.GetCount() == 0;
     const bool noEpafCid = newEpafCid.Count() == 0;
     if (noCidEpaf && noEpafCid) {
-      Error(messages, Named("Файл преобразования CID <-> EPAF (", cid, ") пустой. Преобразование не загружено."));
+      Error(messages, CodesText::EmptyTablesFile(FullPath(cid)));
       return true;
     }
     if (noCidEpaf)
@@ -89,7 +92,7 @@ bool SaveConfigurationFiles(const QString& fileName, TSettingsList* settings, TC
                             TEpafCidList* epafCid, TPartObjNumberList* objects, TMessageBoxes* messages) {
   return GuardedCall("TKorvanGsm3ConfigMainForm.OnSaveFileActionExecute", false, [&] {
     if (!SaveSettingsToCmlFile(Local(fileName), settings)) {
-      Error(messages, Named("Ошибка записи файла конфигурации (", fileName, "). Конфигурация не записана."));
+      Error(messages, MsgConfigFileWriteError(FullPath(fileName)));
       return false;
     }
     const QString cid = CompanionFileName(fileName);

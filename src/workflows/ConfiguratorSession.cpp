@@ -7,14 +7,13 @@
 #include <QFileInfo>
 
 #include "codes/CidEpaf.h"
-#include "codes/CidEpafFile.h"
+#include "codes/CidEpafImage.h"
 #include "codes/CodesMessages.h"
 #include "codes/EpafCid.h"
 #include "codes/PartObjNumber.h"
-#include "common/FileUtils.h"
 #include "config/CMLEncode.h"
-#include "config/ConfigFile.h"
 #include "config/Settings.h"
+#include "config/SettingsFile.h"
 #include "device/VexaController.h"
 #include "workflows/MessageBoxes.h"
 #include "device/TimeScale.h"
@@ -48,12 +47,11 @@ const char* const txtFormatting = "Очистка хранилища. Ждите
 const char* const txtFormatDone = "Очистка хранилища завершена";
 
 const char* const TempSettingsName = "ConfigSettingsTempFile.KorvanCnf";
-const char* const TempCidEpafName = "ConfigCidEpafTempFile.KorvanCid";
 
 // Sizes of what travels: the configuration block and the largest table image
 // the device takes.
-constexpr qint64 ConfigBlockSize = 4096;
-constexpr qint64 MaxCidEpafSize = 10240;
+constexpr qint64 ConfigBlockSize = settingsBlockSize;
+constexpr qint64 MaxCidEpafSize = cidEpafMaxDeviceImageSize;
 // The device accepts configurations of this hardware only.
 const char* const SupportedHardware = "3.1";
 
@@ -66,25 +64,27 @@ std::string Local(const QString& path) { return QFile::encodeName(path).toStdStr
 TConfiguratorSession::TConfiguratorSession(TVexaController* controller, TMessageBoxes* messages, QObject* parent)
     : QObject(parent), Controller(controller), Messages(messages) {
   TempFolder = QCoreApplication::applicationDirPath();
+  // The long waits follow the controller's time scale.
+  const double scale = Controller ? Controller->TimeScale() : KorvanTimeScale();
   CheckAccountTimer.setSingleShot(true);
   CheckAccountTimer.setInterval(50);
-  WorkUploadDownloadTimer.setInterval(ScaledMs(30000, KorvanTimeScale()));
+  WorkUploadDownloadTimer.setInterval(ScaledMs(30000, scale));
   ShowMessageTimer.setSingleShot(true);
   ShowMessageTimer.setInterval(10);
   BlinkMessageTimer.setInterval(500);
   ResetWaitTimer.setSingleShot(true);
-  ResetWaitTimer.setInterval(ScaledMs(30000, KorvanTimeScale()));
+  ResetWaitTimer.setInterval(ScaledMs(30000, scale));
   connect(&CheckAccountTimer, &QTimer::timeout, this, &TConfiguratorSession::OnCheckAccountTimer);
   connect(&WorkUploadDownloadTimer, &QTimer::timeout, this, &TConfiguratorSession::OnWorkUploadDownloadTimer);
   connect(&ShowMessageTimer, &QTimer::timeout, this, &TConfiguratorSession::OnShowMessageTimer);
   connect(&BlinkMessageTimer, &QTimer::timeout, this, &TConfiguratorSession::OnBlinkMessageTimer);
   connect(&ResetWaitTimer, &QTimer::timeout, this, &TConfiguratorSession::OnResetWaitTimer);
   if (Controller) {
-    connect(Controller, &TVexaController::DeviceStateChanged, this, &TConfiguratorSession::OnDeviceStateChange);
-    connect(Controller, &TVexaController::PortStringPacket, this, &TConfiguratorSession::OnPortStringPacket);
-    connect(Controller, &TVexaController::PortPacketTimeout, this, &TConfiguratorSession::OnPortPacketTimeout);
-    connect(Controller, &TVexaController::XmodemStatus, this, &TConfiguratorSession::OnXmodemStatus);
-    connect(Controller, &TVexaController::TraceMessage, this, &TConfiguratorSession::OnPortTraceMessage);
+    connect(Controller, &TVexaController::OnDeviceStateChange, this, &TConfiguratorSession::OnDeviceStateChange);
+    connect(Controller, &TVexaController::OnPortStringPacket, this, &TConfiguratorSession::OnPortStringPacket);
+    connect(Controller, &TVexaController::OnPortPacketTimeout, this, &TConfiguratorSession::OnPortPacketTimeout);
+    connect(Controller, &TVexaController::OnXmodemStatus, this, &TConfiguratorSession::OnXmodemStatus);
+    connect(Controller, &TVexaController::OnTraceMessage, this, &TConfiguratorSession::OnPortTraceMessage);
   }
   FStateMessage = Text(txtConnectDevice);
 }
@@ -103,7 +103,7 @@ void TConfiguratorSession::SetTempFolder(const QString& folder) { TempFolder = f
 
 QString TConfiguratorSession::TempSettingsFile() const { return QDir(TempFolder).filePath(TempSettingsName); }
 
-QString TConfiguratorSession::TempCidEpafFile() const { return QDir(TempFolder).filePath(TempCidEpafName); }
+QString TConfiguratorSession::TempCidEpafFile() const { return QDir(TempFolder).filePath(tempTablesFileName); }
 
 void TConfiguratorSession::SetReadDataFromForm(std::function<bool()> readDataFromForm) {
   ReadDataFromForm = std::move(readDataFromForm);
@@ -162,10 +162,8 @@ void TConfiguratorSession::ErrorEndCommand(const char* commandName) {
   SetBusy(false);
 }
 
-void TConfiguratorSession::ShowBox(const QString& text, int icon) {
-  if (!Messages) return;
-  Messages->Show(Text(ConfiguratorCaption), text, icon == mbIconError ? TMsgIcon::Error : TMsgIcon::Information,
-                 TMsgButtons::Ok);
+void TConfiguratorSession::ShowBox(const QString& text, TMsgIcon icon) {
+  if (Messages) Messages->Show(Text(ConfiguratorCaption), text, icon, TMsgButtons::Ok);
 }
 
 void TConfiguratorSession::StartBlink(const QString& text) {
@@ -188,7 +186,7 @@ void TConfiguratorSession::OnShowMessageTimer() {
   GuardedCall("TKorvanGsm3ConfigMainForm.OnShowMassageTimer", [&] {
     ShowMessageTimer.stop();
     BlinkMessageTimer.stop();
-    ShowBox(FStateMessage, FStateIsError ? mbIconError : mbIconInformation);
+    ShowBox(FStateMessage, TMsgIcon::Information);
     SetProgress(0, ProgressMaximum, false);
     SetStateMessage(QString());
     ShowCurrentState();
@@ -332,7 +330,7 @@ void TConfiguratorSession::OnPortPacketTimeout() {
 void TConfiguratorSession::OnXmodemStatus() {
   GuardedCall("TKorvanGsm3ConfigMainForm.OnXmodemStatus", [&] {
     const TXModemEngine* engine = Controller->Protocol();
-    if (!engine || !engine->IsActive()) return;
+    if (!engine) return;
     SetProgress(engine->BytesTransferred() + ProgressBase, ProgressMaximum, ProgressVisible);
     // The inactivity count starts again with every sign of progress.
     if (IsWaitingTransfer) WorkUploadDownloadTimer.start();
@@ -341,7 +339,7 @@ void TConfiguratorSession::OnXmodemStatus() {
 
 void TConfiguratorSession::OnPortTraceMessage() {
   GuardedCall("TKorvanGsm3ConfigMainForm.OnPortTraceMessage", [&] {
-    const QString answer = QString::fromLatin1(Controller->Answer());
+    const QString answer = QString::fromLatin1(Controller->Answer().data(), static_cast<qsizetype>(Controller->Answer().size()));
     const int p = answer.toUpper().indexOf("#STORAGE:FORMAT");
     if (p < 0) return;
     const int from = p + 16;
@@ -388,7 +386,7 @@ void TConfiguratorSession::CheckCurrentDevice() {
                                         "Это не Korvan GSM III, конфигурирование невозможно.\r\n"
                                         "Отключите устройство от компьютера.")
                              .arg(FAccount);
-    ShowBox(text, mbIconError);
+    ShowBox(text, TMsgIcon::Error);
     ShowCurrentState();
     emit DeviceChecked(false);
   });
@@ -442,7 +440,7 @@ void TConfiguratorSession::LoadParameters() {
   ShowCurrentState();
   SetProgress(0, ConfigBlockSize + MaxCidEpafSize, true);
   SetBusy(true);
-  ReadImage.clear();
+  SettingsAccepted = false;
 
   QFile::remove(TempSettingsFile());
   Controller->SetFileMask(TempSettingsFile());
@@ -478,17 +476,15 @@ bool TConfiguratorSession::ReadTransferFailed() {
 void TConfiguratorSession::ContinueRead() {
   if (ReadTransferFailed()) return;
   // The block is tested on a copy of the tree: it is taken only when it holds
-  // at least one setting this configurator knows.
-  TByteArray image;
-  ReadFileBytes(Local(TempSettingsFile()), image);
+  // at least one setting this configurator knows. The live tree takes it only
+  // after the tables have arrived too, so a failed read changes nothing.
   TSettingsList copy;
   copy.Assign(*Settings);
-  QFile::remove(TempSettingsFile());
-  if (image.empty() || copy.DecodeSettings(image) != 0 || copy.GetLoadCount(0) <= 0) {
+  if (!LoadSettingsFromCmlFile(Local(TempSettingsFile()), &copy) || copy.GetLoadCount(0) <= 0) {
     ErrorMessage(Text(txtNoConfiguration));
     return ReadEnded(false);
   }
-  ReadImage = std::move(image);
+  SettingsAccepted = true;
   if (!CidEpafList || !EpafCidList || !PartObjNumberList) return CompleteRead();
 
   QFile::remove(TempCidEpafFile());
@@ -517,13 +513,13 @@ void TConfiguratorSession::FinishReadTables() {
     return ReadEnded(false);
   }
   if (cidEpaf.GetCount() == 0) {
-    ShowBox(Text(txtNoCidEpaf), mbIconError);
+    ShowBox(Text(txtNoCidEpaf), TMsgIcon::Error);
   } else {
     CidEpafList->Assign(&cidEpaf);
     emit CidEpafChanged();
   }
   if (epafCid.Count() == 0) {
-    ShowBox(Text(txtNoEpafCid), mbIconError);
+    ShowBox(Text(txtNoEpafCid), TMsgIcon::Error);
   } else {
     EpafCidList->Assign(&epafCid);
     emit EpafCidChanged();
@@ -534,8 +530,8 @@ void TConfiguratorSession::FinishReadTables() {
 }
 
 void TConfiguratorSession::CompleteRead() {
-  if (!ReadImage.empty()) Settings->DecodeSettings(ReadImage);
-  ReadImage.clear();
+  if (SettingsAccepted) LoadSettingsFromCmlFile(Local(TempSettingsFile()), Settings);
+  SettingsAccepted = false;
   StopBlink();
   ShowMessageTimer.start();
   const bool loaded = !SetLoadedParametersHook || SetLoadedParametersHook();
@@ -549,7 +545,7 @@ void TConfiguratorSession::CompleteRead() {
 }
 
 void TConfiguratorSession::ReadEnded(bool success) {
-  ReadImage.clear();
+  SettingsAccepted = false;
   DeleteTempFiles();
   SetBusy(false);
   FinishTask(success);
@@ -572,7 +568,7 @@ bool TConfiguratorSession::WriteAction() {
 }
 
 void TConfiguratorSession::WriteFailure(const QString& boxText) {
-  ShowBox(boxText, mbIconError);
+  ShowBox(boxText, TMsgIcon::Error);
   SetBusy(false);
   ErrorMessage(Text(txtWriteFailed));
   DeleteTempFiles();
@@ -591,13 +587,17 @@ void TConfiguratorSession::SetParameters() {
   if (!QFileInfo::exists(TempSettingsFile())) return WriteFailure(Text(txtNoTempConfig));
   UploadSettingsSize = ConfigBlockSize;
 
-  // A table image that could not be made is not sent: the device would keep
-  // waiting for a file that does not exist.
-  if (!SaveCidEpafToCmlFile(Local(TempCidEpafFile()), CidEpafList, PartObjNumberList, EpafCidList) ||
-      !QFileInfo::exists(TempCidEpafFile()))
+  // A table image that could not be made is not sent: the device would wait
+  // for a file that does not exist. One larger than the device takes is not
+  // sent either.
+  int64_t tablesSize = 0;
+  const TCidEpafDeviceFile tables =
+      CidEpaf_SaveDeviceFile(Local(TempCidEpafFile()), CidEpafList, PartObjNumberList, EpafCidList, &tablesSize);
+  if (tables == TCidEpafDeviceFile::Ok && !QFileInfo::exists(TempCidEpafFile()))
     return WriteFailure(QString::fromUtf8(CodesText::TempFileNotCreated));
-  UploadTablesSize = QFileInfo(TempCidEpafFile()).size();
-  if (UploadTablesSize > MaxCidEpafSize) return WriteFailure(QString::fromUtf8(CodesText::TablesTooLarge));
+  if (tables != TCidEpafDeviceFile::Ok)
+    return WriteFailure(QString::fromStdString(CidEpaf_DeviceFileMessage(tables)));
+  UploadTablesSize = tablesSize;
 
   Controller->SetFileMask(TempSettingsFile());
   SetProgress(0, UploadSettingsSize + UploadTablesSize, true);
@@ -665,7 +665,7 @@ void TConfiguratorSession::OnResetWaitTimer() {
     FConnected = false;
     FAccount = -1;
     ShowCurrentState();
-    ShowBox(Text(txtApplyFailed), mbIconError);
+    ShowBox(Text(txtApplyFailed), TMsgIcon::Error);
     SetStateMessage(Text(txtConnectDevice));
     CheckAccountTimer.start();
     Controller->SetControllerMode(cmCommand);

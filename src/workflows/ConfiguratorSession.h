@@ -12,13 +12,13 @@
 #include <string>
 
 #include "common/CommonUtils.h"
+#include "workflows/MessageBoxes.h"
 
 class TVexaController;
 class TSettingsList;
 class TCidEpafTypesList;
 class TEpafCidList;
 class TPartObjNumberList;
-class TMessageBoxes;
 
 // Caption of every box of the configurator.
 extern const char* const ConfiguratorCaption;
@@ -111,7 +111,7 @@ private:
   void SetProgress(qint64 position, qint64 maximum, bool visible);
   void ErrorMessage(const QString& text);
   void ErrorEndCommand(const char* commandName);
-  void ShowBox(const QString& text, int icon);
+  void ShowBox(const QString& text, TMsgIcon icon);
   void StartBlink(const QString& text);
   void StopBlink();
 
@@ -164,9 +164,9 @@ private:
   bool ProgressVisible = false;
   qint64 UploadSettingsSize = 0;
   qint64 UploadTablesSize = 0;
-  // The configuration block read from the device, taken into the live tree only
-  // together with the tables, so a failed read leaves the configuration as it was.
-  TByteArray ReadImage;
+  // The configuration block read from the device passed its test; the live
+  // tree takes it together with the tables.
+  bool SettingsAccepted = false;
 
   TStep Step = TStep::Idle;
   TSessionTask FTask = TSessionTask::None;
