@@ -106,6 +106,28 @@ private:
   int FLast = -1;
 };
 
+// The configurator's boxes on the command line: messages are printed (errors
+// to stderr) and every question is answered Yes, since the command the user
+// typed is the confirmation.
+class TCliMessageBoxes : public IMessageBoxes {
+public:
+  explicit TCliMessageBoxes(TCliProgress& progress) : Progress(progress) {}
+  TMsgButton Show(const QString&, const QString& text, TMsgIcon icon, TMsgButtons buttons) override {
+    if (buttons & TMsgButton::Yes) return TMsgButton::Yes;
+    Progress.Close();
+    QString plain = text;
+    plain.remove('\r');
+    if (icon == TMsgIcon::Error || icon == TMsgIcon::Warning)
+      CliError(plain);
+    else
+      CliOut(plain);
+    return TMsgButton::Ok;
+  }
+
+private:
+  TCliProgress& Progress;
+};
+
 // The configuration the commands work on: the settings tree with its defaults
 // and the three conversion lists.
 struct TCliConfiguration {
@@ -124,7 +146,7 @@ bool NewConfiguration(TCliConfiguration& configuration) {
   return false;
 }
 
-bool SaveConfiguration(const QString& file, TCliConfiguration& configuration, TMessageBoxes* messages) {
+bool SaveConfiguration(const QString& file, TCliConfiguration& configuration, IMessageBoxes* messages) {
   return SaveConfigurationFiles(file, &configuration.Settings, &configuration.CidEpaf, &configuration.EpafCid,
                                 &configuration.Objects, messages);
 }
@@ -132,19 +154,7 @@ bool SaveConfiguration(const QString& file, TCliConfiguration& configuration, TM
 // One connected device session of the command line.
 class TCliDeviceRun {
 public:
-  explicit TCliDeviceRun(const TDeviceOptions& options) : Options(options) {
-    Messages.Answer = TMsgAnswer::Yes;  // the command itself is the confirmation
-    Messages.OnShow = [this](const TRecordedMessageBoxes::TShown& box) {
-      if (box.Buttons == TMsgButtons::YesNo) return;
-      Progress.Close();
-      QString text = box.Text;
-      text.remove('\r');
-      if (box.Icon == TMsgIcon::Error)
-        CliError(text);
-      else
-        CliOut(text);
-    };
-  }
+  explicit TCliDeviceRun(const TDeviceOptions& options) : Options(options), Messages(Progress) {}
 
   // Creates the controller and the session on Configuration and waits for the
   // device to be connected and checked; false (message printed) when it is
@@ -215,13 +225,13 @@ public:
   }
 
   TConfiguratorSession& Sess() { return *Session; }
-  TMessageBoxes* Boxes() { return &Messages; }
+  IMessageBoxes* Boxes() { return &Messages; }
   TVexaController& Ctrl() { return *Controller; }
 
 private:
   TDeviceOptions Options;
-  TRecordedMessageBoxes Messages;
   TCliProgress Progress;
+  TCliMessageBoxes Messages;
   QTemporaryDir TempDir;
   std::unique_ptr<TVexaController> Controller;
   std::unique_ptr<TConfiguratorSession> Session;
@@ -306,7 +316,7 @@ struct TSavedFiles {
   TByteArray Tables;
 };
 
-bool SavedFilesOf(TCliConfiguration& configuration, TMessageBoxes* messages, TSavedFiles& files) {
+bool SavedFilesOf(TCliConfiguration& configuration, IMessageBoxes* messages, TSavedFiles& files) {
   QTemporaryDir dir;
   if (!dir.isValid()) return false;
   const QString name = dir.filePath("verify.KorvanCnf");

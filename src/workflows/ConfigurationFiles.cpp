@@ -19,11 +19,11 @@ namespace {
 
 std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-void Error(TMessageBoxes* messages, const QString& text) {
-  if (messages) messages->Show(QString::fromUtf8(ConfiguratorCaption), text, TMsgIcon::Error, TMsgButtons::Ok);
+void Error(IMessageBoxes* messages, const QString& text) {
+  if (messages) messages->Show(QString::fromUtf8(ConfiguratorCaption), text, TMsgIcon::Error, TMsgButton::Ok);
 }
 
-void Error(TMessageBoxes* messages, const std::string& text) { Error(messages, QString::fromStdString(text)); }
+void Error(IMessageBoxes* messages, const std::string& text) { Error(messages, QString::fromStdString(text)); }
 
 // Messages name a file by its full path.
 std::string FullPath(const QString& path) {
@@ -42,7 +42,7 @@ QString CompanionFileName(const QString& configFile) {
 }
 
 bool OpenConfigurationFiles(const QString& fileName, TSettingsList* settings, TCidEpafTypesList* cidEpaf,
-                            TEpafCidList* epafCid, TPartObjNumberList* objects, TMessageBoxes* messages,
+                            TEpafCidList* epafCid, TPartObjNumberList* objects, IMessageBoxes* messages,
                             const std::function<bool()>& loadPanels) {
   return GuardedCall("TKorvanGsm3ConfigMainForm.OnLoadFileActionExecute", false, [&] {
     if (!QFileInfo::exists(fileName)) {
@@ -89,7 +89,7 @@ bool OpenConfigurationFiles(const QString& fileName, TSettingsList* settings, TC
 }
 
 bool SaveConfigurationFiles(const QString& fileName, TSettingsList* settings, TCidEpafTypesList* cidEpaf,
-                            TEpafCidList* epafCid, TPartObjNumberList* objects, TMessageBoxes* messages) {
+                            TEpafCidList* epafCid, TPartObjNumberList* objects, IMessageBoxes* messages) {
   return GuardedCall("TKorvanGsm3ConfigMainForm.OnSaveFileActionExecute", false, [&] {
     if (!SaveSettingsToCmlFile(Local(fileName), settings)) {
       Error(messages, MsgConfigFileWriteError(FullPath(fileName)));

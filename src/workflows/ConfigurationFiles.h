@@ -1,7 +1,7 @@
 #pragma once
 // A configuration on disk: the 4096-byte configuration block (.KorvanCnf) and
 // its companion conversion-table file of the same base name (.KorvanCid),
-// always opened and saved as a pair. Messages go through TMessageBoxes.
+// always opened and saved as a pair. Messages go through IMessageBoxes.
 #include <QString>
 #include <functional>
 
@@ -9,7 +9,7 @@ class TSettingsList;
 class TCidEpafTypesList;
 class TEpafCidList;
 class TPartObjNumberList;
-class TMessageBoxes;
+class IMessageBoxes;
 
 // The companion of a configuration file: its name with the extension ".KorvanCid".
 QString CompanionFileName(const QString& configFile);
@@ -20,9 +20,9 @@ QString CompanionFileName(const QString& configFile);
 // reloads the editors after the settings were decoded. False, after the
 // message, when the settings or the companion do not load.
 bool OpenConfigurationFiles(const QString& fileName, TSettingsList* settings, TCidEpafTypesList* cidEpaf,
-                            TEpafCidList* epafCid, TPartObjNumberList* objects, TMessageBoxes* messages,
+                            TEpafCidList* epafCid, TPartObjNumberList* objects, IMessageBoxes* messages,
                             const std::function<bool()>& loadPanels = {});
 
 // Saves the live configuration as FileName and its companion; false after the message.
 bool SaveConfigurationFiles(const QString& fileName, TSettingsList* settings, TCidEpafTypesList* cidEpaf,
-                            TEpafCidList* epafCid, TPartObjNumberList* objects, TMessageBoxes* messages);
+                            TEpafCidList* epafCid, TPartObjNumberList* objects, IMessageBoxes* messages);

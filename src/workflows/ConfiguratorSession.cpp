@@ -61,7 +61,7 @@ std::string Local(const QString& path) { return QFile::encodeName(path).toStdStr
 
 }  // namespace
 
-TConfiguratorSession::TConfiguratorSession(TVexaController* controller, TMessageBoxes* messages, QObject* parent)
+TConfiguratorSession::TConfiguratorSession(TVexaController* controller, IMessageBoxes* messages, QObject* parent)
     : QObject(parent), Controller(controller), Messages(messages) {
   TempFolder = QCoreApplication::applicationDirPath();
   // The long waits follow the controller's time scale.
@@ -163,7 +163,7 @@ void TConfiguratorSession::ErrorEndCommand(const char* commandName) {
 }
 
 void TConfiguratorSession::ShowBox(const QString& text, TMsgIcon icon) {
-  if (Messages) Messages->Show(Text(ConfiguratorCaption), text, icon, TMsgButtons::Ok);
+  if (Messages) Messages->Show(Text(ConfiguratorCaption), text, icon, TMsgButton::Ok);
 }
 
 void TConfiguratorSession::StartBlink(const QString& text) {
@@ -559,7 +559,7 @@ bool TConfiguratorSession::WriteAction() {
   return GuardedCall("TKorvanGsm3ConfigMainForm.OnWriteActionExecute", false, [&] {
     if (ReadDataFromForm && !ReadDataFromForm()) return false;
     if (Messages && Messages->Show(Text(ConfiguratorCaption), Text(txtWriteQuestion), TMsgIcon::Question,
-                                   TMsgButtons::YesNo) != TMsgAnswer::Yes)
+                                   TMsgButton::Yes | TMsgButton::No) != TMsgButton::Yes)
       return false;
     FTask = TSessionTask::Write;
     SetParameters();
@@ -707,7 +707,7 @@ bool TConfiguratorSession::StorageFormatAction() {
   if (!Controller || !FConnected || FTask != TSessionTask::None) return false;
   return GuardedCall("TKorvanGsm3ConfigMainForm.OnStorageFormatActionExecute", false, [&] {
     if (Messages && Messages->Show(Text(ConfiguratorCaption), Text(txtFormatQuestion), TMsgIcon::Question,
-                                   TMsgButtons::YesNo) != TMsgAnswer::Yes)
+                                   TMsgButton::Yes | TMsgButton::No) != TMsgButton::Yes)
       return false;
     FTask = TSessionTask::ClearStorage;
     StartBlink(Text(txtFormatting));

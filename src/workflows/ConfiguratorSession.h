@@ -4,7 +4,7 @@
 // setting the device clock and clearing the event storage. The window shows what
 // this object signals and forwards the user's actions to it; the command line
 // drives the same object. It works on the live settings tree and tables that
-// its owner gives it and asks every question through TMessageBoxes.
+// its owner gives it and asks every question through IMessageBoxes.
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -30,7 +30,7 @@ class TConfiguratorSession : public QObject {
   Q_OBJECT
 public:
   // Controller and Messages are not owned and must outlive the session.
-  TConfiguratorSession(TVexaController* controller, TMessageBoxes* messages, QObject* parent = nullptr);
+  TConfiguratorSession(TVexaController* controller, IMessageBoxes* messages, QObject* parent = nullptr);
   ~TConfiguratorSession() override;
 
   // The live configuration the workflows read into and write from (not owned).
@@ -137,7 +137,7 @@ private:
   void OnResetWaitTimer();
 
   TVexaController* Controller;
-  TMessageBoxes* Messages;
+  IMessageBoxes* Messages;
   TSettingsList* Settings = nullptr;
   TCidEpafTypesList* CidEpafList = nullptr;
   TEpafCidList* EpafCidList = nullptr;
