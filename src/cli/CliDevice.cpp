@@ -167,8 +167,10 @@ public:
       Controller->SetIsControllerLog(true);
     }
     Session = std::make_unique<TConfiguratorSession>(Controller.get(), &Messages);
-    if (!QFileInfo(QCoreApplication::applicationDirPath()).isWritable() && TempDir.isValid())
-      Session->SetTempFolder(TempDir.path());
+    // Transfer files go to a folder of this run alone: several runs (other
+    // ports) and the configurator in the same program folder must not share
+    // the fixed names.
+    if (TempDir.isValid()) Session->SetTempFolder(TempDir.path());
     if (configuration)
       Session->SetLiveConfiguration(&configuration->Settings, &configuration->CidEpaf, &configuration->EpafCid,
                                     &configuration->Objects);

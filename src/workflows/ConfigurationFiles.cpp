@@ -59,29 +59,29 @@ bool OpenConfigurationFiles(const QString& fileName, TSettingsList* settings, TC
     }
     const QString cid = CompanionFileName(fileName);
     if (!QFileInfo::exists(cid)) {
-      Error(messages, CodesText::MissingTablesFile(FullPath(cid)));
+      Error(messages, CodesMessage::MissingTablesFile(FullPath(cid)));
       return false;
     }
     TCidEpafTypesList newCidEpaf;
     TEpafCidList newEpafCid;
     TPartObjNumberList newObjects;
     if (!LoadCidEpafFromCmlFile(Local(cid), &newCidEpaf, &newObjects, &newEpafCid)) {
-      Error(messages, CodesText::WrongTablesFile(FullPath(cid)));
+      Error(messages, CodesMessage::WrongTablesFile(FullPath(cid)));
       return false;
     }
     if (objects) objects->Assign(&newObjects);
     const bool noCidEpaf = newCidEpaf.GetCount() == 0;
     const bool noEpafCid = newEpafCid.Count() == 0;
     if (noCidEpaf && noEpafCid) {
-      Error(messages, CodesText::EmptyTablesFile(FullPath(cid)));
+      Error(messages, CodesMessage::EmptyTablesFile(FullPath(cid)));
       return true;
     }
     if (noCidEpaf)
-      Error(messages, Named("Таблица преобразования CID -> EPAF (", cid, ") пустая. Преобразование не загружено."));
+      Error(messages, CodesMessage::EmptyCidEpafInCompanion(FullPath(cid)));
     else if (cidEpaf)
       cidEpaf->Assign(&newCidEpaf);
     if (noEpafCid)
-      Error(messages, Named("Таблица преобразования EPAF -> CID (", cid, ") пустая. Преобразование не загружено."));
+      Error(messages, CodesMessage::EmptyEpafCidInCompanion(FullPath(cid)));
     else if (epafCid)
       epafCid->Assign(&newEpafCid);
     return true;

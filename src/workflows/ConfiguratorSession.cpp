@@ -507,10 +507,12 @@ void TConfiguratorSession::FinishReadTables() {
   TCidEpafTypesList cidEpaf;
   TEpafCidList epafCid;
   TPartObjNumberList objects;
-  // Tables that do not decode fail the read; the live tables stay.
+  // A table file that does not decode (a device without tables sends an empty
+  // one) counts as both tables missing: the live tables and object numbers stay.
   if (!LoadCidEpafFromCmlFile(Local(TempCidEpafFile()), &cidEpaf, &objects, &epafCid)) {
-    ErrorMessage(Text(txtReadFailed));
-    return ReadEnded(false);
+    ShowBox(Text(txtNoCidEpaf), TMsgIcon::Error);
+    ShowBox(Text(txtNoEpafCid), TMsgIcon::Error);
+    return CompleteRead();
   }
   if (cidEpaf.GetCount() == 0) {
     ShowBox(Text(txtNoCidEpaf), TMsgIcon::Error);
@@ -594,7 +596,7 @@ void TConfiguratorSession::SetParameters() {
   const TCidEpafDeviceFile tables =
       CidEpaf_SaveDeviceFile(Local(TempCidEpafFile()), CidEpafList, PartObjNumberList, EpafCidList, &tablesSize);
   if (tables == TCidEpafDeviceFile::Ok && !QFileInfo::exists(TempCidEpafFile()))
-    return WriteFailure(QString::fromUtf8(CodesText::TempFileNotCreated));
+    return WriteFailure(QString::fromUtf8(CodesMessage::TempFileNotCreated));
   if (tables != TCidEpafDeviceFile::Ok)
     return WriteFailure(QString::fromStdString(CidEpaf_DeviceFileMessage(tables)));
   UploadTablesSize = tablesSize;

@@ -242,6 +242,23 @@ TEST(ConfiguratorSession, ReadOfEmptyDeviceTablesKeepsTheLiveTables) {
   EXPECT_EQ(rig.Live.Objects.GetObjNumber(TPartObjNumberList::PartitionIndex(7)), 0);
 }
 
+TEST(ConfiguratorSession, TablesThatDoNotDecodeAreReportedAndTheLiveTablesStay) {
+  for (const QByteArray& tables : {QByteArray(), QByteArray::fromHex("01000200")}) {
+    SCOPED_TRACE(tables.toHex().toStdString());
+    TReadRig rig;
+    FillTables(rig.Live);
+    rig.Device->StoredTables = tables;
+    const QByteArray liveTables = TablesOf(rig.Live, rig.Files);
+    ASSERT_TRUE(rig.Connect());
+    EXPECT_EQ(rig.Run(&TConfiguratorSession::ReadAction), true);
+    EXPECT_EQ(rig.BoxTexts(), (QStringList{QStringLiteral("Преобразование CID -> EPAF отсутствует."),
+                                           QStringLiteral("Преобразование EPAF -> CID отсутствует."),
+                                           QStringLiteral("Чтение конфигурации завершено")}));
+    EXPECT_EQ(TablesOf(rig.Live, rig.Files), liveTables);
+    EXPECT_EQ(BlockOf(rig.Live, rig.Files), rig.Device->StoredSettings);
+  }
+}
+
 TEST(ConfiguratorSession, FailedReadLeavesTheLiveConfigurationExactlyAsItWas) {
   struct TCase {
     const char* Name;
@@ -252,9 +269,6 @@ TEST(ConfiguratorSession, FailedReadLeavesTheLiveConfigurationExactlyAsItWas) {
       {"no known setting in the block",
        [](TReadRig& r) { r.Device->StoredSettings = QByteArray(4096, char(0xFF)); },
        QStringLiteral("Правильная конфигурация отсутствует.")},
-      {"table file without its version tag",
-       [](TReadRig& r) { r.Device->StoredTables = QByteArray::fromHex("01000200"); },
-       QStringLiteral("Ошибочное завершение чтения конфигурации")},
       {"table download refused",
        [](TReadRig& r) { r.Device->Faults["DOWNLOAD_CID2EPAF"] = TFakeFault::Silent; },
        QStringLiteral("Ошибочное завершение чтения конфигурации")},
@@ -354,7 +368,7 @@ TEST(ConfiguratorSession, TablesOverTheDeviceLimitAreRefusedBeforeAnythingIsSent
   ASSERT_GT(TablesOf(rig.Live, rig.Files).size(), 10240);
   ASSERT_TRUE(rig.Connect());
   EXPECT_EQ(rig.Run(&TConfiguratorSession::WriteAction), false);
-  EXPECT_EQ(rig.BoxTexts().mid(1), QStringList{QString::fromUtf8(CodesText::TablesTooLarge)});
+  EXPECT_EQ(rig.BoxTexts().mid(1), QStringList{QString::fromUtf8(CodesMessage::TablesTooLarge)});
   EXPECT_EQ(rig.Device->Commands.size(), 3);
   EXPECT_EQ(rig.Session->StateMessage(), QStringLiteral("Ошибочное завершение записи"));
   EXPECT_FALSE(rig.Session->Busy());

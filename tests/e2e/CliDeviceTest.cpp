@@ -1,0 +1,124 @@
+// korvan-cli's device commands against korvan-devsim.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "DevSimFixture.h"
+#include "codes/CidEpaf.h"
+#include "codes/CidEpafImage.h"
+#include "codes/EpafCid.h"
+#include "codes/PartObjNumber.h"
+#include "config/SettingsFile.h"
+#include "config/SettingsXml.h"
+
+namespace {
+
+QByteArray Bytes(const QString& name) {
+  QFile f(name);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(CliDevice, InfoAcceptsHardware31AndRefusesOthers) {
+  struct TCase {
+    QStringList SimArgs;
+    bool Accepted;
+  };
+  const TCase cases[] = {
+      {{"--main-version", "3.1.4.9", "--account", "3056"}, true},
+      {{"--main-version", "3.10.0.1", "--account", "3056"}, false},
+      {{"--main-version", "4.1.0.1", "--account", "3056"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.SimArgs.join(' ').toStdString());
+    TDevSim sim(c.SimArgs);
+    ASSERT_TRUE(sim.Ready);
+    const TCliRun r = sim.Cli({"info", "--json"});
+    EXPECT_EQ(r.ExitCode, c.Accepted ? 0 : 1) << r.Err.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(r.Out.toUtf8()).object();
+    EXPECT_EQ(o["mainVersion"].toString(), c.SimArgs[1]);
+    EXPECT_EQ(o["account"].toInt(), 3056);
+    EXPECT_EQ(o["accepted"].toBool(), c.Accepted);
+    if (!c.Accepted) {
+      EXPECT_TRUE(r.Err.contains(QStringLiteral("Устройство с номером 3056 подключено к компьютеру.\n"
+                                                "Это не Korvan GSM III, конфигурирование невозможно.")))
+          << r.Err.toStdString();
+    }
+  }
+}
+
+// The default configuration with a few conversions and object numbers: not
+// what the simulator holds from the factory.
+void SaveTestConfiguration(const QString& name) {
+  TSettingsList settings;
+  ASSERT_TRUE(BuildDefaultSettings(settings));
+  ASSERT_TRUE(SaveSettingsToCmlFile(name.toStdString(), &settings));
+  TCidEpafTypesList cidEpaf;
+  TEpafCidList epafCid;
+  TPartObjNumberList objects;
+  cidEpaf.Add("1130", "5", "AB");
+  cidEpaf.Add("3401", "xx", "CD");
+  cidEpaf.Add("6570", "12", "--");
+  epafCid.Add("1130", "5", "AB");
+  objects.SetObjNumber(TPartObjNumberList::PartitionIndex(3), 777);
+  ASSERT_TRUE(SaveCidEpafToCmlFile(CidEpaf_CompanionFileName(name.toStdString()), &cidEpaf, &objects, &epafCid));
+}
+
+TEST(CliDevice, WriteThenReadGivesByteIdenticalFiles) {
+  TDevSim sim;
+  ASSERT_TRUE(sim.Ready);
+  SaveTestConfiguration(sim.File("first.KorvanCnf"));
+  const TCliRun write = sim.Cli({"write", sim.File("first.KorvanCnf"), "--verify"});
+  EXPECT_EQ(write.ExitCode, 0) << write.Err.toStdString();
+  EXPECT_TRUE(write.Out.contains(QStringLiteral("Запись конфигурации завершена"))) << write.Out.toStdString();
+  EXPECT_TRUE(write.Out.contains(QStringLiteral("совпадают"))) << write.Out.toStdString();
+  const TCliRun read = sim.Cli({"read", sim.File("second.KorvanCnf")});
+  EXPECT_EQ(read.ExitCode, 0) << read.Err.toStdString();
+  EXPECT_TRUE(read.Out.contains(QStringLiteral("Чтение конфигурации завершено")));
+  EXPECT_EQ(Bytes(sim.File("second.KorvanCnf")), Bytes(sim.File("first.KorvanCnf")));
+  EXPECT_EQ(Bytes(sim.File("second.KorvanCid")), Bytes(sim.File("first.KorvanCid")));
+  EXPECT_EQ(Bytes(sim.File("first.KorvanCnf")).size(), 4096);
+}
+
+TEST(CliDevice, WriteRefusesFilesThatDoNotLoad) {
+  TDevSim sim;
+  ASSERT_TRUE(sim.Ready);
+  const TCliRun missing = sim.Cli({"write", sim.File("absent.KorvanCnf")});
+  EXPECT_EQ(missing.ExitCode, 1);
+  EXPECT_TRUE(missing.Err.startsWith(QStringLiteral("Отсутствует файл конфигурации ("))) << missing.Err.toStdString();
+
+  ASSERT_EQ(sim.Cli({"read", sim.File("c.KorvanCnf")}).ExitCode, 0);
+  QFile::remove(sim.File("c.KorvanCid"));
+  const TCliRun noTables = sim.Cli({"write", sim.File("c.KorvanCnf")});
+  EXPECT_EQ(noTables.ExitCode, 1);
+  EXPECT_TRUE(noTables.Err.startsWith(QStringLiteral("Отсутствует файл преобразования CID <-> EPAF (")))
+      << noTables.Err.toStdString();
+}
+
+TEST(CliDevice, SetTimeAndClearStorage) {
+  TDevSim sim;
+  ASSERT_TRUE(sim.Ready);
+  const TCliRun time = sim.Cli({"set-time", "--log", sim.File("protocol.log")});
+  EXPECT_EQ(time.ExitCode, 0) << time.Err.toStdString();
+  EXPECT_EQ(time.Out, QStringLiteral("Текущее время установлено в Korvan GSM III\n"));
+  EXPECT_TRUE(Bytes(sim.File("protocol.log")).contains(" OUT: TIME="));
+
+  const TCliRun clear = sim.Cli({"clear-storage"});
+  EXPECT_EQ(clear.ExitCode, 0) << clear.Err.toStdString();
+  EXPECT_EQ(clear.Out, QStringLiteral("Очистка хранилища завершена\n"));
+  // Not a terminal: progress as plain percentage lines, ending full.
+  EXPECT_TRUE(clear.Err.contains("%\n")) << clear.Err.toStdString();
+  EXPECT_TRUE(clear.Err.endsWith("100%\n")) << clear.Err.toStdString();
+}
+
+TEST(CliDevice, NoDeviceWithinTheWait) {
+  QTemporaryDir dir;
+  QProcess p;
+  p.start(QStringLiteral(KORVAN_BIN_DIR "/korvan-cli"), {"info", "--port", dir.filePath("none"), "--wait", "1"});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  EXPECT_EQ(p.exitCode(), 1);
+  EXPECT_FALSE(p.readAllStandardError().isEmpty());
+}
+
+}  // namespace

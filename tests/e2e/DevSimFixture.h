@@ -1,0 +1,56 @@
+#pragma once
+// korvan-devsim on a pseudo-terminal in a folder of its own, and korvan-cli run
+// against it, both as the installer runs them.
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+struct TCliRun {
+  int ExitCode = -1;
+  QString Out, Err;
+};
+
+class TDevSim {
+public:
+  // Starts the simulator with Args added to its link and state folder.
+  explicit TDevSim(const QStringList& args = {}) {
+    Port = Dir.filePath("port");
+    Sim.setProgram(QStringLiteral(KORVAN_BIN_DIR "/korvan-devsim"));
+    Sim.setArguments(QStringList{"--link", Port, "--state-dir", Dir.filePath("state"), "--restart-ms", "200"} + args);
+    Sim.setProcessChannelMode(QProcess::SeparateChannels);
+    Sim.start();
+    Ready = Sim.waitForStarted(10000) && Sim.waitForReadyRead(10000) && Sim.readLine().startsWith("ready");
+  }
+  ~TDevSim() {
+    Sim.write("quit\n");
+    if (!Sim.waitForFinished(5000)) {
+      Sim.kill();
+      Sim.waitForFinished(5000);
+    }
+  }
+  // A line for the simulator's standard input (a fault word, unplug, plug).
+  void Control(const QString& word) { Sim.write((word + "\n").toUtf8()); }
+
+  // Runs korvan-cli with Args and the port of this simulator, in Dir. The
+  // simulator asks for an upload every 500 ms and the go-ahead takes six
+  // requests, so the 20 s start guard may shrink only to a few seconds.
+  TCliRun Cli(const QStringList& args, double timeScale = 0.25) const {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KORVAN_TIME_SCALE", QString::number(timeScale));
+    env.remove("KORVAN_PORT");
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(Dir.path());
+    p.start(QStringLiteral(KORVAN_BIN_DIR "/korvan-cli"), args + QStringList{"--port", Port, "--wait", "20"});
+    p.waitForFinished(120000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+  }
+  QString File(const QString& name) const { return Dir.filePath(name); }
+
+  QTemporaryDir Dir;
+  QString Port;
+  QProcess Sim;
+  bool Ready = false;
+};
