@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include "DevSimFixture.h"
 #include "codes/CidEpaf.h"
 #include "codes/CidEpafImage.h"
+#include "codes/CodesMessages.h"
 #include "codes/EpafCid.h"
 #include "codes/PartObjNumber.h"
 #include "config/SettingsFile.h"
@@ -110,6 +112,85 @@ TEST(CliDevice, SetTimeAndClearStorage) {
   // Not a terminal: progress as plain percentage lines, ending full.
   EXPECT_TRUE(clear.Err.contains("%\n")) << clear.Err.toStdString();
   EXPECT_TRUE(clear.Err.endsWith("100%\n")) << clear.Err.toStdString();
+}
+
+// A write or read that the device cuts short fails with the product's message,
+// saves nothing and leaves no transfer file behind.
+struct TFailure {
+  QStringList SimArgs;
+  QStringList Command;  // FILE stands for the configuration file
+  QString Message;      // expected on stderr
+};
+
+void ExpectFailure(const TFailure& f) {
+  TDevSim sim(f.SimArgs, [](const QDir& state) {
+    // A stored block without a single known setting.
+    QFile block(state.filePath("settings.KorvanCnf"));
+    ASSERT_TRUE(block.open(QIODevice::WriteOnly));
+    block.write(QByteArray(4092, char(0xFF)) + QByteArray(4, 0));
+  });
+  ASSERT_TRUE(sim.Ready);
+  SaveTestConfiguration(sim.File("in.KorvanCnf"));
+  QStringList args = f.Command;
+  args.replaceInStrings("FILE", sim.File("in.KorvanCnf"));
+  args.replaceInStrings("OUT", sim.File("out.KorvanCnf"));
+  const TCliRun r = sim.Cli(args + QStringList{"--log", sim.File("protocol.log")});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_TRUE(r.Err.contains(f.Message)) << r.Err.toStdString();
+  EXPECT_FALSE(QFile::exists(sim.File("out.KorvanCnf")));
+}
+
+TEST(CliDevice, ReadOfABlockWithoutKnownSettingsIsRefused) {
+  ExpectFailure({{}, {"read", "OUT"}, QStringLiteral("Правильная конфигурация отсутствует.")});
+}
+
+TEST(CliDevice, UnplugDuringReadEndsInTheDisconnectedState) {
+  ExpectFailure({{"--fault", "unplug-after=1500", "--restart-ms", "60000"},
+                 {"read", "OUT"},
+                 QStringLiteral("Пожалуйста, подключите Korvan GSM III к компьютеру!")});
+}
+
+TEST(CliDevice, UnplugDuringWriteEndsInTheDisconnectedState) {
+  ExpectFailure({{"--fault", "unplug-after=1500", "--restart-ms", "60000"},
+                 {"write", "FILE"},
+                 QStringLiteral("Пожалуйста, подключите Korvan GSM III к компьютеру!")});
+}
+
+TEST(CliDevice, ApplyThatNeverEndsGivesTheApplyError) {
+  ExpectFailure({{"--fault", "stay-away"}, {"write", "FILE"}, QStringLiteral("Ошибка примененя конфигурации.")});
+}
+
+TEST(CliDevice, SilentDeviceGivesTheNoAnswerMessage) {
+  ExpectFailure({{"--fault", "silent=TIME"},
+                 {"set-time"},
+                 QStringLiteral("Не получен ответ от Korvan GSM III. Переподключите Korvan GSM III.")});
+}
+
+TEST(CliDevice, RefusedUploadEndsTheWrite) {
+  ExpectFailure({{"--fault", "refuse-upload"},
+                 {"write", "FILE"},
+                 QStringLiteral("Пожалуйста, подключите Korvan GSM III к компьютеру!")});
+}
+
+TEST(CliDevice, TablesOverTheDeviceLimitAreRefusedBeforeAnythingIsSent) {
+  TDevSim sim;
+  ASSERT_TRUE(sim.Ready);
+  const QString cnf = sim.File("big.KorvanCnf");
+  SaveTestConfiguration(cnf);
+  TCidEpafTypesList cidEpaf;
+  TEpafCidList epafCid;
+  TPartObjNumberList objects;
+  for (int group = 0; group < 256; ++group)
+    for (int zone = 1; zone <= 9; ++zone)
+      cidEpaf.Add(QStringLiteral("1%1%2").arg(group, 2, 16, QChar('0')).arg(zone).toUpper().toStdString(),
+                  std::to_string(zone), "AB");
+  const std::string cid = CidEpaf_CompanionFileName(cnf.toStdString());
+  ASSERT_TRUE(SaveCidEpafToCmlFile(cid, &cidEpaf, &objects, &epafCid));
+  ASSERT_GT(QFileInfo(QString::fromStdString(cid)).size(), 10240);
+  const TCliRun r = sim.Cli({"write", cnf, "--log", sim.File("protocol.log")});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_TRUE(r.Err.contains(QString::fromUtf8(CodesMessage::TablesTooLarge))) << r.Err.toStdString();
+  EXPECT_FALSE(Bytes(sim.File("protocol.log")).contains("UPLOAD"));
 }
 
 TEST(CliDevice, NoDeviceWithinTheWait) {

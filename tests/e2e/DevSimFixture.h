@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 struct TCliRun {
@@ -14,9 +15,12 @@ struct TCliRun {
 
 class TDevSim {
 public:
-  // Starts the simulator with Args added to its link and state folder.
-  explicit TDevSim(const QStringList& args = {}) {
+  // Starts the simulator with Args added to its link and state folder;
+  // Prepare may first put files into the state folder.
+  explicit TDevSim(const QStringList& args = {}, const std::function<void(const QDir& state)>& prepare = {}) {
     Port = Dir.filePath("port");
+    QDir(Dir.path()).mkpath("state");
+    if (prepare) prepare(QDir(Dir.filePath("state")));
     Sim.setProgram(QStringLiteral(KORVAN_BIN_DIR "/korvan-devsim"));
     Sim.setArguments(QStringList{"--link", Port, "--state-dir", Dir.filePath("state"), "--restart-ms", "200"} + args);
     Sim.setProcessChannelMode(QProcess::SeparateChannels);
