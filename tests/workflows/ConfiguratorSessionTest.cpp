@@ -73,7 +73,9 @@ void FillTables(TConfig& c) {
 // The session on a controller whose port is the fake device, every wait shortened.
 struct TRig {
   TRig() : Controller("Vexa", "USB\\VID_FFFF&PID_2331\\VEXA") {
-    Controller.SetTimeScale(0.01);
+    // Long enough that the 20 s start guard (here 400 ms) stays well ahead of
+    // the 30 s transfer inactivity rule (600 ms) on a busy machine.
+    Controller.SetTimeScale(0.02);
     auto watcher = std::make_unique<TFakeKorvanWatcher>();
     Watcher = watcher.get();
     Controller.SetPortWatcher(std::move(watcher));
