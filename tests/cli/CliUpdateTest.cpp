@@ -27,10 +27,12 @@ protected:
     ASSERT_TRUE(WriteTestFile(Boot, MakeFirmwareImage("3.1.0.3", 20000)));
   }
   int Update(TDevSim& sim, QString& out) {
+    return Cli({"update", "--main", Main, "--boot", Boot, "--port", sim.Link, "--wait", "30"}, out);
+  }
+  int Cli(const QStringList& args, QString& out) {
     QProcess p;
     p.setWorkingDirectory(Folder.path());
-    p.start(QStringLiteral(KORVAN_BIN_DIR "/korvan-cli"),
-            {"update", "--main", Main, "--boot", Boot, "--port", sim.Link, "--wait", "30"});
+    p.start(QStringLiteral(KORVAN_BIN_DIR "/korvan-cli"), args);
     // The event loop keeps draining the simulator's output meanwhile.
     if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 90000)) {
       p.kill();
@@ -56,6 +58,11 @@ TEST_F(CliUpdateTest, InstallsBootloaderAndMainProgramAndChecksTheResult) {
   EXPECT_TRUE(out.contains("Программное обеспечение подключенного к компьютеру Korvan GSM III успешно обновлено."));
   EXPECT_TRUE(out.contains("Текущая версия  программы : 3.1.0.9")) << out.toStdString();
   EXPECT_TRUE(out.contains("Текущая версия  бутлоадера : 3.1.0.3")) << out.toStdString();
+
+  // The device now runs the new main program for every other tool as well.
+  QString info;
+  EXPECT_EQ(Cli({"info", "--port", sim.Link, "--wait", "30"}, info), 0) << info.toStdString();
+  EXPECT_TRUE(info.contains("Версия основной программы: 3.1.0.9")) << info.toStdString();
 }
 
 TEST_F(CliUpdateTest, RefusesFirmwareForOtherHardware) {
