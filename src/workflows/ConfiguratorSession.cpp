@@ -124,7 +124,10 @@ void TConfiguratorSession::DeleteTempFiles() {
 // Status line, busy state, messages
 
 void TConfiguratorSession::ShowCurrentState() {
-  if (!FConnected) SetProgress(0, ProgressMaximum, false), ProgressBase = 0;
+  if (!FConnected) {
+    ProgressBase = 0;
+    SetProgress(0, ProgressMaximum, false);
+  }
   emit StateChanged();
   if (FConnected)
     emit StateMessageChanged(FStateMessage, FStateIsError);
