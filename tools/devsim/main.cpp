@@ -5,6 +5,7 @@
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include "SimDevice.h"
@@ -77,6 +78,9 @@ int main(int argc, char* argv[]) {
   if (::pipe(SignalPipe) != 0) return 1;
   std::signal(SIGTERM, OnSignal);
   std::signal(SIGINT, OnSignal);
+  // A test or script that dies without saying "quit" takes its simulator with it,
+  // so no orphan keeps the link and the state folder busy.
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
   QSocketNotifier signalNotifier(SignalPipe[0], QSocketNotifier::Read);
   QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
 
