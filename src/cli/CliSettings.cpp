@@ -74,18 +74,18 @@ const char* TypeName(const TSetting& node) {
 // Numbers are shown as the unsigned value the device receives.
 std::string NumberText(const TSetting& node) { return std::to_string(static_cast<uint32_t>(node.IntValue)); }
 
-// A device string for a terminal line: quoted, with quotes, backslashes and
-// control characters escaped so every value stays on its line.
-std::string QuotedText(const std::string& cp1251) {
+// A device string quoted, with quotes, backslashes and control characters
+// escaped (EscapeFormat takes the code), so every value stays on its line.
+std::string EscapedText(const std::string& cp1251, const char* escapeFormat, bool escapeDelete) {
   std::string out = "\"";
   for (char c : Cp1251ToUtf8(cp1251)) {
     const auto u = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
-    } else if (u < 0x20 || u == 0x7F) {
+    } else if (u < 0x20 || (escapeDelete && u == 0x7F)) {
       char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", u);
+      std::snprintf(hex, sizeof hex, escapeFormat, u);
       out += hex;
     } else {
       out += c;
@@ -94,23 +94,8 @@ std::string QuotedText(const std::string& cp1251) {
   return out + "\"";
 }
 
-std::string JsonText(const std::string& cp1251) {
-  std::string out = "\"";
-  for (char c : Cp1251ToUtf8(cp1251)) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\u%04X", u);
-      out += hex;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
+std::string QuotedText(const std::string& cp1251) { return EscapedText(cp1251, "\\x%02X", true); }
+std::string JsonText(const std::string& cp1251) { return EscapedText(cp1251, "\\u%04X", false); }
 
 std::string ValueText(const TSetting& node) { return node.IsString() ? QuotedText(node.StrValue) : NumberText(node); }
 

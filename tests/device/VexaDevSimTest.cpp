@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "FirmwareImageFixture.h"
 #include "FakeDevice.h"
 #include "common/CommonUtils.h"
 
@@ -71,19 +72,6 @@ QByteArray ConfigurationBlock() {
   const uint32_t crc = GetCrc32(reinterpret_cast<const uint8_t*>(block.constData()), 4092, 0);
   for (int i = 0; i < 4; ++i) block[4092 + i] = static_cast<char>(crc >> (8 * i));
   return block;
-}
-
-// A firmware image whose version block says a.b.c.d.
-QByteArray Image(int a, int b, int c, int d) {
-  QByteArray image = PatternBytes(5000);
-  const uint32_t at = 64;
-  for (int i = 0; i < 4; ++i) image[36 + i] = static_cast<char>(at >> (8 * i));
-  const int fields[] = {a, b, c, d};
-  for (int i = 0; i < 4; ++i) {
-    image[at + 2 * i] = static_cast<char>(fields[i] & 0xFF);
-    image[at + 2 * i + 1] = static_cast<char>(fields[i] >> 8);
-  }
-  return image;
 }
 
 }  // namespace
@@ -242,7 +230,7 @@ TEST(VexaDevSim, FirmwareChainInstallsTheMainProgram) {
   ASSERT_TRUE(WaitFor([&] { return rig.Controller.IsReady(); }, cWaitMs));
 
   const QString image = rig.File("KorvanGsm3_Main.bin");
-  ASSERT_TRUE(WriteAll(image, Image(3, 1, 0, 12)));
+  ASSERT_TRUE(WriteAll(image, MakeFirmwareImage("3.1.0.12", 5000)));
   rig.Events.Packets.clear();
   ASSERT_TRUE(rig.Controller.UploadMain(image));
   ASSERT_TRUE(WaitFor([&] { return rig.Events.Packets.size() >= 4; }, cWaitMs));

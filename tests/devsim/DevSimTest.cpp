@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "FirmwareImageFixture.h"
 #include "TestSupport.h"
 #include "common/CommonUtils.h"
 #include "config/CMLEncode.h"
@@ -122,19 +123,6 @@ private:
     In.append(Engine.TakeRest());
   }
 };
-
-// A firmware image whose version block says Version.
-QByteArray Image(int a, int b, int c, int d) {
-  QByteArray image = PatternBytes(3000);
-  const uint32_t at = 64;
-  for (int i = 0; i < 4; ++i) image[36 + i] = static_cast<char>(at >> (8 * i));
-  const int fields[] = {a, b, c, d};
-  for (int i = 0; i < 4; ++i) {
-    image[at + 2 * i] = static_cast<char>(fields[i] & 0xFF);
-    image[at + 2 * i + 1] = static_cast<char>(fields[i] >> 8);
-  }
-  return image;
-}
 
 // A configuration block holding only the account.
 QByteArray ConfigurationBlock(uint32_t account) {
@@ -291,7 +279,7 @@ TEST_F(DevSim, SettingsTravelAndSurviveASimulatorRestart) {
 
 TEST_F(DevSim, FirmwareIsInstalledAndReported) {
   Start();
-  ASSERT_TRUE(WriteAll(File("boot.bin"), Image(3, 1, 0, 4)));
+  ASSERT_TRUE(WriteAll(File("boot.bin"), MakeFirmwareImage("3.1.0.4", 3000)));
   ASSERT_EQ(Client.Upload("UPLOAD_BOOT", File("boot.bin")), xmOk);
   EXPECT_EQ(Client.Line(), "OK");
   EXPECT_EQ(Client.Ask("update_boot"), "OK");
@@ -299,7 +287,7 @@ TEST_F(DevSim, FirmwareIsInstalledAndReported) {
   ASSERT_TRUE(Reconnect());
   EXPECT_EQ(Client.Ask("VERSION?"), "Vexa Bootloader ver=3.1.0.4");
 
-  ASSERT_TRUE(WriteAll(File("main.bin"), Image(3, 1, 0, 12)));
+  ASSERT_TRUE(WriteAll(File("main.bin"), MakeFirmwareImage("3.1.0.12", 3000)));
   ASSERT_EQ(Client.Upload("UPLOAD_MAIN", File("main.bin")), xmOk);
   EXPECT_EQ(Client.Line(), "OK");
   EXPECT_EQ(Client.Ask("UPDATE_MAIN"), "OK");
