@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-serialport-dev qt6-translations-l10n
   libpugixml-dev libudev-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
