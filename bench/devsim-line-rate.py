@@ -10,6 +10,10 @@ transfer, so it includes the start handshake, every block header and CRC, and
 every acknowledgement's turnaround. One run takes a little over a minute."""
 import os, shutil, statistics, subprocess, sys, tempfile, time
 
+if len(sys.argv) > 1 and sys.argv[1] in ("-h", "--help"):
+    print("usage: %s [BIN_DIR] [RUNS]   (default build/bin)" % sys.argv[0])
+    print(__doc__)
+    sys.exit(0)
 BIN = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/bin")
 RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 1
 SIZE = 256 * 1024

@@ -14,6 +14,10 @@ end. Note that rx confirms an EOT by waiting one second for a quiet line, so
 every row with rx on the far side carries that second."""
 import os, shutil, statistics, subprocess, sys, tempfile, time
 
+if len(sys.argv) > 1 and sys.argv[1] in ("-h", "--help"):
+    print("usage: %s [BIN_DIR] [RUNS]   (default build/bin)" % sys.argv[0])
+    print(__doc__)
+    sys.exit(0)
 BIN = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/bin")
 RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 5
 SIZE = 1 << 20

@@ -6,9 +6,9 @@ The images carry only a version block (offset at byte 36, four little-endian
 Their versions are newer than the simulator's defaults (main 3.1.0.7, bootloader
 3.1.0.2), so the updater shows a two-step update. Existing files are kept.
 """
+import argparse
 import os
 import struct
-import sys
 
 IMAGES = {
     "KorvanGsm3_Main.bin": ((3, 1, 0, 9), 96 * 1024),
@@ -25,7 +25,14 @@ def image(version, size):
 
 
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else "."
+    parser = argparse.ArgumentParser(
+        description="Writes demonstration firmware images for the updater and korvan-cli update: "
+        "KorvanGsm3_Main.bin (main program 3.1.0.9) and KorvanGsm3_Boot.bin (bootloader 3.1.0.3). "
+        "Existing files are kept.")
+    parser.add_argument("folder", nargs="?", default=".", help="where the images go (default: the current folder)")
+    folder = parser.parse_args().folder
+    if not os.path.isdir(folder):
+        parser.error("no such folder: %s" % folder)
     for name, (version, size) in IMAGES.items():
         path = os.path.join(folder, name)
         if not os.path.exists(path):

@@ -17,6 +17,7 @@
 #include "cli/CliCommand.h"
 #include "codes/CidEpaf.h"
 #include "codes/CidEpafImage.h"
+#include "codes/CodesMessages.h"
 #include "codes/EpafCid.h"
 #include "codes/PartObjNumber.h"
 #include "common/CommonUtils.h"
@@ -221,9 +222,35 @@ public:
     Progress.Close();
     if (!*result && !Session->StateMessage().isEmpty() && Session->StateIsError())
       CliError(Session->StateMessage());
-    else if (!*result && !Session->Connected())
+    else if (!*result && !Session->Connected()) {
       CliError(QString::fromUtf8("Пожалуйста, подключите Korvan GSM III к компьютеру!"));
+      CliError(LostDuring());
+    }
     return *result;
+  }
+
+  // The product's text after a lost device is the same whatever happened; the
+  // command line says which command was under way and how it ended.
+  QString LostDuring() const {
+    const char* name = nullptr;
+    switch (Controller->LastCommand()) {
+      case dcUploadSettings: case dcUploadSettingsData: name = "UPLOAD_SETTINGS"; break;
+      case dcUploadCid2Epaf: case dcUploadCid2EpafData: name = "UPLOAD_CID2EPAF"; break;
+      case dcDownloadSettings: case dcDownloadSettingsData: name = "DOWNLOAD_SETTINGS"; break;
+      case dcDownloadCid2Epaf: case dcDownloadCid2EpafData: name = "DOWNLOAD_CID2EPAF"; break;
+      case dcSettingsRestore: name = "SETTINGS_RESTORE"; break;
+      case dcStorageFormat: name = "storage_format"; break;
+      case dcSetParameter: name = "TIME"; break;
+      default: break;
+    }
+    const uint8_t last = Controller->LastCommand();
+    const bool started = last == dcUploadSettings || last == dcUploadCid2Epaf;
+    if (!name) return QStringLiteral("Связь с Korvan GSM III потеряна во время работы команды.");
+    if (started && Controller->Answer().find("ERROR") != std::string::npos)
+      return QStringLiteral("Korvan GSM III отказался принять файл: на команду %1 он ответил ERROR.").arg(name);
+    if (started)
+      return QStringLiteral("Korvan GSM III не подал сигнал к передаче файла (\"C\") на команду %1.").arg(name);
+    return QStringLiteral("Связь с Korvan GSM III потеряна во время команды %1.").arg(name);
   }
 
   TConfiguratorSession& Sess() { return *Session; }
@@ -306,10 +333,25 @@ int RunRead(const QStringList& arguments) {
   const QString file = args.first();
   TCliConfiguration configuration;
   if (!NewConfiguration(configuration)) return cliFailed;
+  // The tables already beside FILE are the current tables: a table the device
+  // does not hold keeps them, as the configurator keeps its live ones.
+  const QString companion = CompanionFileName(file);
+  if (QFileInfo(companion).isFile())
+    LoadCidEpafFromCmlFile(Local(companion), &configuration.CidEpaf, &configuration.Objects, &configuration.EpafCid);
   TCliDeviceRun run(options);
   if (!run.Connect(&configuration)) return cliFailed;
+  bool tablesRead = false;
+  for (auto changed : {&TConfiguratorSession::CidEpafChanged, &TConfiguratorSession::EpafCidChanged})
+    QObject::connect(&run.Sess(), changed, [&] { tablesRead = true; });
   if (!run.Run([&] { return run.Sess().ReadAction(); })) return cliFailed;
-  return SaveConfiguration(file, configuration, run.Boxes()) ? cliOk : cliFailed;
+  if (tablesRead) return SaveConfiguration(file, configuration, run.Boxes()) ? cliOk : cliFailed;
+  // The device holds no tables: the companion stays as it is (or absent).
+  if (!SaveConfigurationSettings(file, &configuration.Settings, run.Boxes())) return cliFailed;
+  CliError(QFileInfo::exists(companion)
+               ? QStringLiteral("Таблицы преобразования в устройстве отсутствуют: файл %1 оставлен без изменений.")
+                     .arg(companion)
+               : QStringLiteral("Таблицы преобразования в устройстве отсутствуют: файл %1 не создан.").arg(companion));
+  return cliOk;
 }
 
 // The files a configuration would be saved as, read back as bytes.
@@ -326,12 +368,62 @@ bool SavedFilesOf(TCliConfiguration& configuration, IMessageBoxes* messages, TSa
   return ReadFileBytes(Local(name), files.Block) && ReadFileBytes(Local(CompanionFileName(name)), files.Tables);
 }
 
+// The default tables of the program folder as the live tables, the way the
+// configurator starts; false after the message.
+bool LoadDefaultTables(TCliConfiguration& configuration) {
+  const QString name = QDir(QCoreApplication::applicationDirPath()).filePath(defaultTablesFileName);
+  if (!QFileInfo(name).isFile()) {
+    CliError(QString::fromUtf8(CodesMessage::MissingDefaultTables));
+    return false;
+  }
+  if (!LoadCidEpafFromCmlFile(Local(name), &configuration.CidEpaf, &configuration.Objects, &configuration.EpafCid)) {
+    CliError(QString::fromUtf8(CodesMessage::DefaultTablesLoadError));
+    return false;
+  }
+  return true;
+}
+
+// Opens FILE and its companion for a write. The configurator keeps its live
+// tables where the companion has none; the command line has no live tables,
+// so a companion that is missing, cut short or without a table stops the
+// write, unless the user asked for the default tables in their place.
+bool OpenForWrite(const QString& file, TCliConfiguration& configuration, bool defaultTables, IMessageBoxes* boxes) {
+  const QString companion = CompanionFileName(file);
+  const QString useDefaults = QStringLiteral("Ничего не записано в Korvan GSM III. Чтобы записать вместо них таблицы "
+                                             "по умолчанию, укажите --default-tables.");
+  if (defaultTables) {
+    if (!LoadDefaultTables(configuration)) return false;
+    if (!QFileInfo::exists(companion)) return OpenConfigurationSettings(file, &configuration.Settings, boxes);
+  }
+  if (!OpenConfigurationFiles(file, &configuration.Settings, &configuration.CidEpaf, &configuration.EpafCid,
+                              &configuration.Objects, boxes)) {
+    if (!defaultTables && QFileInfo::exists(file) && !QFileInfo::exists(companion)) CliError(useDefaults);
+    return false;
+  }
+  if (defaultTables) return true;
+  TByteArray image;
+  if (!ReadFileBytes(Local(companion), image) || !CidEpaf_ImageIsComplete(image)) {
+    CliError(QStringLiteral("Файл преобразования CID <-> EPAF (%1) обрезан: таблицы в нём неполные.").arg(companion));
+    CliError(useDefaults);
+    return false;
+  }
+  if (configuration.CidEpaf.GetCount() == 0 || configuration.EpafCid.Count() == 0) {
+    CliError(QStringLiteral("В файле преобразования CID <-> EPAF (%1) нет таблицы для записи.").arg(companion));
+    CliError(useDefaults);
+    return false;
+  }
+  return true;
+}
+
 int RunWrite(const QStringList& arguments) {
   QStringList args = arguments;
   TDeviceOptions options;
   const bool verify = args.removeAll("--verify") > 0;
+  const bool defaultTables = args.removeAll("--default-tables") > 0;
   if (int rc = Prepare(args, options,
-                       "Использование: korvan-cli write ФАЙЛ.KorvanCnf [--verify] [--port PATH] [--log FILE] [--wait SECONDS]",
+                       "Использование: korvan-cli write ФАЙЛ.KorvanCnf [--verify] [--default-tables] [--port PATH] "
+                       "[--log FILE] [--wait SECONDS]\n"
+                       "  --default-tables  таблицы по умолчанию вместо отсутствующих в ФАЙЛ.KorvanCid",
                        1);
       rc != cliOk)
     return rc < 0 ? cliOk : rc;
@@ -339,9 +431,7 @@ int RunWrite(const QStringList& arguments) {
   TCliConfiguration configuration;
   if (!NewConfiguration(configuration)) return cliFailed;
   TCliDeviceRun run(options);
-  if (!OpenConfigurationFiles(file, &configuration.Settings, &configuration.CidEpaf, &configuration.EpafCid,
-                              &configuration.Objects, run.Boxes()))
-    return cliFailed;
+  if (!OpenForWrite(file, configuration, defaultTables, run.Boxes())) return cliFailed;
   if (!run.Connect(&configuration)) return cliFailed;
   if (!run.Run([&] { return run.Sess().WriteAction(); })) return cliFailed;
   if (!verify) return cliOk;

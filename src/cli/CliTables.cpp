@@ -6,6 +6,7 @@
 #include "codes/CidEpafFile.h"
 #include "codes/CidEpafImage.h"
 #include "codes/CodesMessages.h"
+#include "codes/CsvFile.h"
 #include "codes/EpafCidFile.h"
 #include "codes/EpafCodeComment.h"
 
@@ -77,15 +78,37 @@ int RunImport(const TTablesArgs& a) {
     }
   TTables tables;
   if (QFileInfo::exists(a.TablesFile) && !LoadTables(a.TablesFile, tables)) return cliFailed;
+  // Each CSV must be read to its end and give at least one conversion when it
+  // holds any text; otherwise the table file is left as it was.
+  auto checkRead = [&](const QString& csvName, const TCsvReadStats& stats, int conversions) {
+    if (stats.Failed) {
+      CliError(QStringLiteral("Файл импорта (%1) не прочитан: %2. Файл %3 не изменён.")
+                   .arg(csvName, Utf8(stats.Error), a.TablesFile));
+      return false;
+    }
+    if (conversions == 0 && stats.Lines > 0) {
+      CliError(QStringLiteral("В файле импорта (%1) нет ни одного преобразования: все %2 непустых строк пропущены "
+                              "(поля разделяются ';'). Файл %3 не изменён.")
+                   .arg(csvName)
+                   .arg(stats.Lines)
+                   .arg(a.TablesFile));
+      return false;
+    }
+    if (stats.Skipped > 0)
+      CliOut(QStringLiteral("%1: пропущено строк: %2 из %3").arg(csvName).arg(stats.Skipped).arg(stats.Lines));
+    return true;
+  };
   if (!a.CidEpafCsv.isEmpty()) {
     TCidEpafFile csv;
     csv.LoadCidEpafFile(Path(a.CidEpafCsv));
     csv.FillCidEpafTypesList(&tables.Set);
+    if (!checkRead(a.CidEpafCsv, csv.ReadStats(), tables.Set.GetCount())) return cliFailed;
   }
   if (!a.EpafCidCsv.isEmpty()) {
     TEpafCidFile csv;
     csv.LoadEpafCidFile(Path(a.EpafCidCsv));
     csv.FillEpafCidTypesList(&tables.Table);
+    if (!checkRead(a.EpafCidCsv, csv.ReadStats(), tables.Table.ActiveCount())) return cliFailed;
   }
   if (!SaveCidEpafToCmlFile(Path(a.TablesFile), &tables.Set, &tables.Objects, &tables.Table)) {
     CliError(QStringLiteral("Файл преобразования CID <-> EPAF (%1) не записан: таблицы слишком большие для файла "

@@ -14,6 +14,45 @@
 
 namespace {
 
+// The product's message for an unusable image speaks of a missing file; a file
+// that is there but carries no readable version gets a line of its own.
+// True when it explained.
+bool ExplainUnusableImage(const QString& fileName) {
+  const QFileInfo info(fileName);
+  if (!info.exists()) {
+    CliError(QStringLiteral("Файл %1 не найден.").arg(fileName));
+    return true;
+  }
+  if (!UpdaterImageVersion(fileName).isEmpty()) return false;
+  CliError(info.isFile() ? QStringLiteral("Файл %1 есть, но в нём нет блока версии: это не образ "
+                                          "программного обеспечения Korvan GSM III.")
+                               .arg(fileName)
+                         : QStringLiteral("%1 не файл.").arg(fileName));
+  return true;
+}
+
+// One line on what stopped an update that had started: which step, which
+// image, and whether the device refused it or went silent or away.
+QString WhatFailed(const TUpdaterSession& session, const QString& mainFile, const QString& bootFile) {
+  const bool bootStep = session.StepCount() >= 2 && session.Step() == 1;
+  const QString image = bootStep ? bootFile : mainFile;
+  const TVexaController* c = session.Controller();
+  const uint8_t last = c ? c->LastCommand() : 0;
+  QString what;
+  if (!c || !c->IsConnected())
+    what = QStringLiteral("Korvan GSM III отключился и не вернулся");
+  else if ((last == dcUploadMain || last == dcUploadBoot) && !c->AnswerOk())
+    what = QStringLiteral("Korvan GSM III отказался принять образ");
+  else if ((last == dcUpdateMain || last == dcUpdateBoot) && !c->AnswerOk())
+    what = QStringLiteral("Korvan GSM III не установил образ");
+  else
+    what = QStringLiteral("Korvan GSM III не ответил вовремя");
+  return QStringLiteral("Обновление не завершено: шаг %1 из %2 (%3): %4.")
+      .arg(session.Step())
+      .arg(session.StepCount())
+      .arg(image, what);
+}
+
 int RunImageInfo(const QStringList& args) {
   if (args.size() != 1 || args.first() == "--help" || args.first() == "-h") {
     CliOut(QStringLiteral("Использование: korvan-cli image-info ФАЙЛ.bin"));
@@ -23,6 +62,7 @@ int RunImageInfo(const QStringList& args) {
   const QString version = UpdaterImageVersion(args.first());
   if (version.isEmpty()) {
     CliError(UpdaterText::FileMissing.arg(QFileInfo(args.first()).fileName()));
+    ExplainUnusableImage(args.first());
     return cliFailed;
   }
   CliOut(version);
@@ -122,38 +162,65 @@ int RunUpdate(const QStringList& args) {
 
   TCliMessageBoxes messages;
   TUpdaterSession session(ini, messages);
+  if (!session.Start(TVexaController::ResolvePortName(port, QString()))) {
+    // The product's text names its default image file; say which file was given.
+    for (const QString& image : {mainFile, bootFile})
+      if (ExplainUnusableImage(image)) break;
+    return cliFailed;
+  }
   TUpdatePrinter printer;
   QEventLoop loop;
-  bool started = false;
-  auto finish = [&](int code) { loop.exit(code); };
+  // Waiting: for the device and the go-ahead. ClickQueued: the click is on its
+  // way through the event loop; views that change before it arrives (several
+  // can come in one dispatch) decide nothing. Running: the workflow took the
+  // click; the first view that is no longer updating is the outcome.
+  enum class TStage { Waiting, ClickQueued, Running } stage = TStage::Waiting;
+  bool deviceSeen = false;
+  auto fail = [&](const QString& reason) {
+    if (!reason.isEmpty()) CliError(reason);
+    loop.exit(cliFailed);
+  };
   QObject::connect(&session, &TUpdaterSession::ViewChanged, &loop, [&](const TUpdaterView& view) {
     printer.Print(view);
-    if (!started) {
-      if (!session.DeviceReady() || session.IsUpdating()) return;
-      if (view.UpdateEnabled) {
-        // Clicked from the event loop, like the window's button; a click the
-        // workflow no longer accepts leaves the decision to the next view.
-        started = true;
-        QTimer::singleShot(0, &session, [&] {
-          session.OnUpdateButtonClick();
-          if (!session.IsUpdating()) started = false;
-        });
-      } else if (view.Icon == uiWrongHardware || view.Icon == uiFailure) {
-        finish(cliFailed);
-      }
-    } else if (!session.IsUpdating()) {
-      // The final check has spoken, the watchdog fired, or the device went away.
-      finish(view.InfoText == UpdaterText::Updated ? cliOk : cliFailed);
+    deviceSeen = deviceSeen || !view.DevBootVersion.isEmpty() || !view.DevMainVersion.isEmpty();
+    switch (stage) {
+      case TStage::Waiting:
+        if (!session.DeviceReady() || session.IsUpdating()) return;
+        if (view.UpdateEnabled) {
+          // Clicked from the event loop, like the window's button.
+          stage = TStage::ClickQueued;
+          QTimer::singleShot(0, &session, [&] {
+            session.OnUpdateButtonClick();
+            // A click the workflow no longer accepts leaves the decision to the next view.
+            stage = session.IsUpdating() ? TStage::Running : TStage::Waiting;
+          });
+        } else if (view.Icon == uiWrongHardware || view.Icon == uiFailure) {
+          fail(UpdaterPlainText(view.InfoText));
+        }
+        return;
+      case TStage::ClickQueued:
+        return;
+      case TStage::Running:
+        if (session.IsUpdating()) return;
+        // The final check has spoken, the watchdog fired, or the device went away.
+        if (view.InfoText == UpdaterText::Updated) {
+          loop.exit(cliOk);
+        } else {
+          CliError(UpdaterPlainText(view.InfoText));
+          fail(WhatFailed(session, mainFile, bootFile));
+        }
+        return;
     }
   });
   QTimer waitForDevice;
   waitForDevice.setSingleShot(true);
   QObject::connect(&waitForDevice, &QTimer::timeout, &loop, [&] {
-    if (started) return;
+    if (stage == TStage::Running) return;
     CliError(UpdaterPlainText(session.View().InfoText));
-    finish(cliFailed);
+    fail(deviceSeen ? QStringLiteral("Обновление не началось за %1 с: Korvan GSM III не готов к обновлению.")
+                          .arg(waitSeconds)
+                    : QStringLiteral("Korvan GSM III не найден за %1 с.").arg(waitSeconds));
   });
-  if (!session.Start(TVexaController::ResolvePortName(port, QString()))) return cliFailed;
   waitForDevice.start(waitSeconds * 1000);
   return loop.exec();
 }

@@ -8,8 +8,11 @@
 void TCidEpafFile::LoadCidEpafFile(const std::string& fileName) {
   FFileName = fileName;
   FLines.clear();
-  GuardedCall("TCidEpafFile.LoadCidEpafFile",
-              [&] { FLines = Csv_ReadAcceptedLines(fileName, [](std::string_view line) { return IsCidEpafString(line); }); });
+  FReadStats = TCsvReadStats();
+  // A failure stops the reading; the lines accepted before it stay.
+  GuardedCall("TCidEpafFile.LoadCidEpafFile", [&] {
+    Csv_ReadAcceptedLines(fileName, [](std::string_view line) { return IsCidEpafString(line); }, FLines, FReadStats);
+  });
 }
 
 bool TCidEpafFile::IsCidEpafString(std::string_view line) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "codes/CidEpaf.h"
+#include "codes/CsvFile.h"
 
 class TCidEpafFile {
 public:
@@ -28,7 +29,11 @@ public:
   // The accepted lines of the last import, as read.
   const std::vector<std::string>& Lines() const { return FLines; }
 
+  // What the last import read: its non-empty lines, the skipped ones, a read failure.
+  const TCsvReadStats& ReadStats() const { return FReadStats; }
+
 private:
   std::string FFileName;
   std::vector<std::string> FLines;
+  TCsvReadStats FReadStats;
 };

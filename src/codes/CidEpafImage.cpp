@@ -77,6 +77,10 @@ bool LoadCidEpafFromCmlFile(const std::string& fileName, TCidEpafTypesList* cidE
     partObjNumberList->Init();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(fileName, ec)) return false;
+    // No image the format can hold is this large: such a file is not a table
+    // file, and decoding it would only fill memory.
+    if (const auto size = std::filesystem::file_size(fileName, ec); !ec && size > cidEpafMaxImageSize)
+      throw EFileError(fileName + ": " + std::to_string(size) + " bytes, larger than any table image");
     TByteArray data;
     std::string error;
     if (!ReadFileBytes(fileName, data, &error)) throw EFileError(fileName + ": " + error);
@@ -101,10 +105,19 @@ uint8_t CidEpaf_DecodeCidToEpaf(std::span<const uint8_t> data, TCidEpafTypesList
           case 1:
             DecodeCidEpafTables(value, *cidEpafTypesList);
             break;
-          case 2:
-            for (size_t k = 0; k + 3 <= value.size(); k += 3)
+          case 2: {
+            // One record of three bytes per EPAF number; records past the
+            // highest number have no EPAF code and are dropped.
+            size_t k = 0;
+            for (; k + 3 <= value.size() && k / 3 <= epafCidMaxEpaf; k += 3)
               epafCidList->Add(static_cast<uint16_t>(k / 3), value.data() + k);
+            if (const size_t extra = (value.size() - k) / 3; extra > 0)
+              WriteErrLog("ERangeError",
+                          std::to_string(extra) + " EPAF-to-CID records beyond EPAF number " +
+                              std::to_string(epafCidMaxEpaf) + " ignored",
+                          "CidEpaf_DecodeCidToEpaf");
             break;
+          }
           case 4:
             ForEachTag(value, [&](uint8_t part, TByteSpan number) {
               partObjNumberList->SetObjNumber(part, static_cast<uint16_t>(GetUIntValue(number)));
@@ -131,10 +144,27 @@ uint8_t CidEpaf_DecodeCidToEpaf(std::span<const uint8_t> data, TCidEpafTypesList
   return result;
 }
 
+bool CidEpaf_ImageIsComplete(std::span<const uint8_t> data) {
+  return GuardedCall("CidEpaf_ImageIsComplete", false, [&] {
+    TByteSpan rest = data;
+    uint8_t tag = 0;
+    int len = 0;
+    TByteSpan value;
+    while (!rest.empty() && GetTag(rest, tag, len, value) == cmlOk) {
+    }
+    return !data.empty() && rest.empty();
+  });
+}
+
 TCidEpafDeviceFile CidEpaf_SaveDeviceFile(const std::string& fileName, const TCidEpafTypesList* cidEpafTypesList,
                                           const TPartObjNumberList* partObjNumberList,
                                           const TEpafCidList* epafCidList, int64_t* fileSize) {
   if (fileSize) *fileSize = 0;
+  // Tables that hold data but do not encode exceed a tag's length: they are
+  // too large for the device as much as an image over its limit.
+  if (cidEpafTypesList && partObjNumberList && epafCidList &&
+      CidEpaf_EncodeImage(cidEpafTypesList, partObjNumberList, epafCidList).empty())
+    return TCidEpafDeviceFile::TooLarge;
   std::error_code ec;
   if (!SaveCidEpafToCmlFile(fileName, cidEpafTypesList, partObjNumberList, epafCidList) ||
       !std::filesystem::is_regular_file(fileName, ec))

@@ -21,6 +21,10 @@ inline constexpr const char* cidEpafVersionText = "Cid2Epaf v2.0";
 // The device takes images of at most this many bytes.
 constexpr int64_t cidEpafMaxDeviceImageSize = 10240;
 
+// No image the format can hold is larger: the version, and each of the three
+// parts at the longest length a tag may have. Larger files are refused unread.
+constexpr int64_t cidEpafMaxImageSize = (2 + 13) + 3 * (3 + 32767);
+
 // Fixed names in the program folder.
 inline constexpr const char* defaultTablesFileName = "KorvanGsm3Config.KorvanCid";
 inline constexpr const char* tempTablesFileName = "ConfigCidEpafTempFile.KorvanCid";
@@ -42,23 +46,28 @@ bool SaveCidEpafToCmlFile(const std::string& fileName, const TCidEpafTypesList* 
                           const TPartObjNumberList* partObjNumberList, const TEpafCidList* epafCidList);
 
 // Empties the three lists, then fills them from the file's image. False for a
-// missing or empty file, an image without the version tag or with another
+// missing or empty file, one larger than cidEpafMaxImageSize, an image without the version tag or with another
 // version text; a truncated image keeps what was complete before the cut.
 bool LoadCidEpafFromCmlFile(const std::string& fileName, TCidEpafTypesList* cidEpafTypesList,
                             TPartObjNumberList* partObjNumberList, TEpafCidList* epafCidList);
 
 // Decodes an image into the three lists (emptied first): 0 success, 8 no
 // version tag (the tables are emptied again, object numbers stay), 10
-// unexpected failure.
+// unexpected failure. EPAF-to-CID records past the highest EPAF number are
+// ignored (and logged).
 uint8_t CidEpaf_DecodeCidToEpaf(std::span<const uint8_t> data, TCidEpafTypesList* cidEpafTypesList,
                                 TEpafCidList* epafCidList, TPartObjNumberList* partObjNumberList);
+
+// True when Data is a whole number of complete elements: nothing was cut off
+// its end (a decoder keeps what was complete before a cut without noticing).
+bool CidEpaf_ImageIsComplete(std::span<const uint8_t> data);
 
 // Writing the tables for the device: the image goes to FileName (the
 // temporary transfer file) and must fit the device.
 enum class TCidEpafDeviceFile {
   Ok,          // written, at most 10240 bytes
   NotCreated,  // the file could not be written (or the tables not encoded)
-  TooLarge,    // written, but larger than the device takes
+  TooLarge,    // larger than the device takes, or too large for the format (then not written)
 };
 TCidEpafDeviceFile CidEpaf_SaveDeviceFile(const std::string& fileName, const TCidEpafTypesList* cidEpafTypesList,
                                           const TPartObjNumberList* partObjNumberList,

@@ -1,5 +1,10 @@
 #include "codes/CsvFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "codes/CodesText.h"
@@ -7,18 +12,60 @@
 #include "common/Cp1251.h"
 #include "common/FileUtils.h"
 
-std::vector<std::string> Csv_ReadAcceptedLines(const std::string& fileName,
-                                               const std::function<bool(std::string_view)>& accept) {
-  std::vector<std::string> accepted;
+namespace {
+
+[[noreturn]] void Fail(const std::string& fileName, TCsvReadStats& stats, const std::string& error) {
+  stats.Failed = true;
+  stats.Error = error;
+  throw EFileError(fileName + ": " + error);
+}
+
+}  // namespace
+
+void Csv_ReadAcceptedLines(int fd, const std::string& fileName, const std::function<bool(std::string_view)>& accept,
+                           std::vector<std::string>& accepted, TCsvReadStats& stats) {
+  // A line ends at LF (a CR before it is dropped); the text after the last LF
+  // is a line of its own. Lines are taken as they arrive, so a read that fails
+  // half-way keeps what came before.
+  auto take = [&](std::string_view line) {
+    if (line.empty()) return;
+    ++stats.Lines;
+    if (accept(line))
+      accepted.emplace_back(line);
+    else
+      ++stats.Skipped;
+  };
+  std::string pending;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) Fail(fileName, stats, std::strerror(errno));
+    if (n == 0) break;
+    pending.append(buffer, static_cast<size_t>(n));
+    size_t start = 0;
+    for (size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n', start)) {
+      std::string_view line(pending.data() + start, end - start);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      take(line);
+      start = end + 1;
+    }
+    pending.erase(0, start);
+  }
+  take(pending);
+}
+
+void Csv_ReadAcceptedLines(const std::string& fileName, const std::function<bool(std::string_view)>& accept,
+                           std::vector<std::string>& accepted, TCsvReadStats& stats) {
   std::error_code ec;
-  if (fileName.empty() || !std::filesystem::exists(fileName, ec)) return accepted;
-  TByteArray data;
-  std::string error;
-  if (!ReadFileBytes(fileName, data, &error)) throw EFileError(fileName + ": " + error);
-  const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
-  for (std::string_view line : Codes_Lines(text))
-    if (accept(line)) accepted.emplace_back(line);
-  return accepted;
+  if (fileName.empty() || !std::filesystem::exists(fileName, ec)) return;
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Fail(fileName, stats, std::strerror(errno));
+  struct TClose {
+    int Fd;
+    ~TClose() { ::close(Fd); }
+  } closer{fd};
+  Csv_ReadAcceptedLines(fd, fileName, accept, accepted, stats);
 }
 
 void Csv_WriteFile(const std::string& fileName, const char* title, const char* columns,

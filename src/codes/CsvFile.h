@@ -1,15 +1,28 @@
 #pragma once
 // What both CSV classes share: reading the accepted lines of a file and
 // writing a file with its two header lines.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// The lines of FileName that pass Accept, as read; nothing when the file is
-// missing. Throws EFileError when an existing file cannot be read.
-std::vector<std::string> Csv_ReadAcceptedLines(const std::string& fileName,
-                                               const std::function<bool(std::string_view)>& accept);
+// What one import read.
+struct TCsvReadStats {
+  size_t Lines = 0;    // lines that are not empty
+  size_t Skipped = 0;  // of those, the ones the line test refused
+  bool Failed = false; // the file exists but could not be read to its end
+  std::string Error;   // why, when Failed
+};
+
+// Appends the lines of FileName that pass Accept, as read, to Accepted;
+// nothing when the file is missing. Throws EFileError when an existing file
+// cannot be read; the lines accepted before the failure stay in Accepted.
+void Csv_ReadAcceptedLines(const std::string& fileName, const std::function<bool(std::string_view)>& accept,
+                           std::vector<std::string>& accepted, TCsvReadStats& stats);
+// The same from an open descriptor (read to its end; not closed).
+void Csv_ReadAcceptedLines(int fd, const std::string& fileName, const std::function<bool(std::string_view)>& accept,
+                           std::vector<std::string>& accepted, TCsvReadStats& stats);
 // Title and column lines (UTF-8, written as windows-1251), then Lines
 // (windows-1251), each ended by CR LF. Throws EFileError when not written.
 void Csv_WriteFile(const std::string& fileName, const char* title, const char* columns,

@@ -8,8 +8,11 @@
 void TEpafCidFile::LoadEpafCidFile(const std::string& fileName) {
   FFileName = fileName;
   FLines.clear();
-  GuardedCall("TEpafCidFile.LoadEpafCidFile",
-              [&] { FLines = Csv_ReadAcceptedLines(fileName, [](std::string_view line) { return IsEpafCidString(line); }); });
+  FReadStats = TCsvReadStats();
+  // A failure stops the reading; the lines accepted before it stay.
+  GuardedCall("TEpafCidFile.LoadEpafCidFile", [&] {
+    Csv_ReadAcceptedLines(fileName, [](std::string_view line) { return IsEpafCidString(line); }, FLines, FReadStats);
+  });
 }
 
 bool TEpafCidFile::IsEpafCidString(std::string_view line) {

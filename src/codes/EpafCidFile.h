@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codes/EpafCid.h"
+#include "codes/CsvFile.h"
 
 class TEpafCidFile {
 public:
@@ -26,7 +27,11 @@ public:
   const std::string& FileName() const { return FFileName; }
   const std::vector<std::string>& Lines() const { return FLines; }
 
+  // What the last import read: its non-empty lines, the skipped ones, a read failure.
+  const TCsvReadStats& ReadStats() const { return FReadStats; }
+
 private:
   std::string FFileName;
   std::vector<std::string> FLines;
+  TCsvReadStats FReadStats;
 };

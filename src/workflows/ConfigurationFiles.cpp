@@ -41,9 +41,8 @@ QString CompanionFileName(const QString& configFile) {
   return QFile::decodeName(CidEpaf_CompanionFileName(Local(configFile)).c_str());
 }
 
-bool OpenConfigurationFiles(const QString& fileName, TSettingsList* settings, TCidEpafTypesList* cidEpaf,
-                            TEpafCidList* epafCid, TPartObjNumberList* objects, IMessageBoxes* messages,
-                            const std::function<bool()>& loadPanels) {
+bool OpenConfigurationSettings(const QString& fileName, TSettingsList* settings, IMessageBoxes* messages,
+                               const std::function<bool()>& loadPanels) {
   return GuardedCall("TKorvanGsm3ConfigMainForm.OnLoadFileActionExecute", false, [&] {
     if (!QFileInfo::exists(fileName)) {
       Error(messages, MsgConfigFileMissing(FullPath(fileName)));
@@ -57,6 +56,15 @@ bool OpenConfigurationFiles(const QString& fileName, TSettingsList* settings, TC
       Error(messages, Named("Ошибка параметров в файле конфигурации (", fileName, "). Конфигурация не загружена."));
       return false;
     }
+    return true;
+  });
+}
+
+bool OpenConfigurationFiles(const QString& fileName, TSettingsList* settings, TCidEpafTypesList* cidEpaf,
+                            TEpafCidList* epafCid, TPartObjNumberList* objects, IMessageBoxes* messages,
+                            const std::function<bool()>& loadPanels) {
+  if (!OpenConfigurationSettings(fileName, settings, messages, loadPanels)) return false;
+  return GuardedCall("TKorvanGsm3ConfigMainForm.OnLoadFileActionExecute", false, [&] {
     const QString cid = CompanionFileName(fileName);
     if (!QFileInfo::exists(cid)) {
       Error(messages, CodesMessage::MissingTablesFile(FullPath(cid)));
@@ -88,13 +96,20 @@ bool OpenConfigurationFiles(const QString& fileName, TSettingsList* settings, TC
   });
 }
 
-bool SaveConfigurationFiles(const QString& fileName, TSettingsList* settings, TCidEpafTypesList* cidEpaf,
-                            TEpafCidList* epafCid, TPartObjNumberList* objects, IMessageBoxes* messages) {
+bool SaveConfigurationSettings(const QString& fileName, TSettingsList* settings, IMessageBoxes* messages) {
   return GuardedCall("TKorvanGsm3ConfigMainForm.OnSaveFileActionExecute", false, [&] {
     if (!SaveSettingsToCmlFile(Local(fileName), settings)) {
       Error(messages, MsgConfigFileWriteError(FullPath(fileName)));
       return false;
     }
+    return true;
+  });
+}
+
+bool SaveConfigurationFiles(const QString& fileName, TSettingsList* settings, TCidEpafTypesList* cidEpaf,
+                            TEpafCidList* epafCid, TPartObjNumberList* objects, IMessageBoxes* messages) {
+  if (!SaveConfigurationSettings(fileName, settings, messages)) return false;
+  return GuardedCall("TKorvanGsm3ConfigMainForm.OnSaveFileActionExecute", false, [&] {
     const QString cid = CompanionFileName(fileName);
     if (!SaveCidEpafToCmlFile(Local(cid), cidEpaf, objects, epafCid)) {
       Error(messages, Named("Ошибка записи файла преобразования CID <-> EPAF (", cid, ")."));

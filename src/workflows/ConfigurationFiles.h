@@ -23,6 +23,12 @@ bool OpenConfigurationFiles(const QString& fileName, TSettingsList* settings, TC
                             TEpafCidList* epafCid, TPartObjNumberList* objects, IMessageBoxes* messages,
                             const std::function<bool()>& loadPanels = {});
 
+// The settings half of the above: FileName alone, its companion untouched.
+bool OpenConfigurationSettings(const QString& fileName, TSettingsList* settings, IMessageBoxes* messages,
+                               const std::function<bool()>& loadPanels = {});
+
 // Saves the live configuration as FileName and its companion; false after the message.
 bool SaveConfigurationFiles(const QString& fileName, TSettingsList* settings, TCidEpafTypesList* cidEpaf,
                             TEpafCidList* epafCid, TPartObjNumberList* objects, IMessageBoxes* messages);
+// Saves the settings as FileName alone; its companion stays as it is.
+bool SaveConfigurationSettings(const QString& fileName, TSettingsList* settings, IMessageBoxes* messages);

@@ -141,3 +141,35 @@ TEST_F(CliTables, ExportAndShowRefuseFilesThatDoNotLoad) {
   }
   EXPECT_FALSE(std::filesystem::exists(dir.File("out.csv")));
 }
+
+// An import that reads nothing usable leaves the table file as it was and
+// says why; one that skips lines says how many.
+TEST_F(CliTables, ImportRefusesUnreadableOrUnusableCsv) {
+  WriteText(dir.File("good.csv"), "1130;5;AB\r\n");
+  ASSERT_EQ(Cli("tables import " + Q("t.KorvanCid") + " --cid2epaf " + Q("good.csv")).ExitCode, 0);
+  const std::string before = ReadText(dir.File("t.KorvanCid"));
+  WriteText(dir.File("commas.csv"), "1130,5,AB\r\n1140,5,AC\r\n");
+  WriteText(dir.File("commas2.csv"), "AB,1130,5\r\n");
+  struct Case {
+    std::string args;
+    const char* text;
+  } cases[] = {
+      {"--cid2epaf " + Q("commas.csv"), "нет ни одного преобразования: все 2 непустых строк пропущены"},
+      {"--epaf2cid " + Q("commas2.csv"), "нет ни одного преобразования: все 1 непустых строк пропущены"},
+      // A file that is there but fails to read (an I/O error on every read).
+      {"--cid2epaf /proc/self/mem", "Файл импорта (/proc/self/mem) не прочитан: "},
+  };
+  for (const auto& c : cases) {
+    const TRun run = Cli("tables import " + Q("t.KorvanCid") + " " + c.args);
+    EXPECT_EQ(run.ExitCode, 1) << c.args << "\n" << run.Output;
+    EXPECT_TRUE(Has(run, c.text)) << run.Output;
+    EXPECT_TRUE(Has(run, "не изменён")) << run.Output;
+    EXPECT_EQ(ReadText(dir.File("t.KorvanCid")), before) << c.args;
+  }
+
+  WriteText(dir.File("mixed.csv"), Cp("Коды ContactID (QXYZ);Зона/Пользователь;Код EPAF\r\n1130,5,AB\r\n1140;5;AC\r\n"));
+  const TRun run = Cli("tables import " + Q("t.KorvanCid") + " --cid2epaf " + Q("mixed.csv"));
+  EXPECT_EQ(run.ExitCode, 0) << run.Output;
+  EXPECT_TRUE(Has(run, "пропущено строк: 2 из 3")) << run.Output;
+  EXPECT_TRUE(Has(run, "Преобразований CID -> EPAF: 1")) << run.Output;
+}

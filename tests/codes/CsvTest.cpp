@@ -1,11 +1,15 @@
 // CSV import and export of both tables.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
 #include "CodesTestUtil.h"
 #include "codes/CidEpafFile.h"
+#include "codes/CsvFile.h"
 #include "codes/EpafCidFile.h"
 #include "common/FileUtils.h"
 
@@ -184,4 +188,34 @@ TEST(CsvExport, ReimportGivesTheSameTables) {
   epafCsv.FillEpafCidTypesList(&table2);
   EXPECT_EQ(set2.EncodeLists(), set.EncodeLists());
   EXPECT_EQ(table2.EncodeList(), table.EncodeList());
+}
+
+// An import counts what it skipped, and a read that fails half-way keeps the
+// lines accepted before the failure (and says so).
+TEST(CsvImport, CountsSkippedLinesAndKeepsLinesReadBeforeAFailure) {
+  TTempDir dir;
+  const std::string file = dir.File("commas.csv");
+  WriteText(file, Cp("Коды ContactID (QXYZ);Зона/Пользователь;Код EPAF\r\n\r\n1130,5,AB\r\n1140;5;AB\r\n\n3130,,AB"));
+  TCidEpafFile csv;
+  csv.LoadCidEpafFile(file);
+  EXPECT_EQ(csv.Lines(), std::vector<std::string>{"1140;5;AB"});
+  EXPECT_EQ(csv.ReadStats().Lines, 4u);
+  EXPECT_EQ(csv.ReadStats().Skipped, 3u);
+  EXPECT_FALSE(csv.ReadStats().Failed);
+
+  // A descriptor that delivers two lines, then fails (a non-blocking pipe
+  // with nothing more in it while its writer is still open).
+  int fds[2];
+  ASSERT_EQ(::pipe2(fds, O_NONBLOCK), 0);
+  const std::string text = "AB;1130;5\r\nxx\r\nAC;3130;";
+  ASSERT_EQ(::write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  std::vector<std::string> lines;
+  TCsvReadStats stats;
+  EXPECT_THROW(Csv_ReadAcceptedLines(fds[0], "pipe", TEpafCidFile::IsEpafCidString, lines, stats), EFileError);
+  EXPECT_EQ(lines, std::vector<std::string>{"AB;1130;5"});
+  EXPECT_TRUE(stats.Failed);
+  EXPECT_FALSE(stats.Error.empty());
+  EXPECT_EQ(stats.Skipped, 1u);
+  ::close(fds[0]);
+  ::close(fds[1]);
 }

@@ -10,6 +10,7 @@
 #include "codes/CidEpafImage.h"
 #include "codes/CodesMessages.h"
 #include "common/FileUtils.h"
+#include "config/CMLEncode.h"
 
 namespace {
 
@@ -161,10 +162,15 @@ TEST(CidEpafImage, SaveFailuresLeaveTheFileAlone) {
   }
   EXPECT_FALSE(SaveCidEpafToCmlFile(file, &lists.Set, &lists.Objects, &lists.Table));
   EXPECT_EQ(Hex(ReadFile(file)), "01 02 03");
-  EXPECT_EQ(CidEpaf_SaveDeviceFile(file, &lists.Set, &lists.Objects, &lists.Table), TCidEpafDeviceFile::NotCreated);
+  // Tables past a tag's length are too large for the device like an image
+  // past its limit: the size message, not the one of an unwritable file.
+  EXPECT_EQ(CidEpaf_SaveDeviceFile(file, &lists.Set, &lists.Objects, &lists.Table), TCidEpafDeviceFile::TooLarge);
+  EXPECT_EQ(Hex(ReadFile(file)), "01 02 03");
 
   TLists small;
   EXPECT_FALSE(SaveCidEpafToCmlFile(dir.File("no/such/folder/t.KorvanCid"), &small.Set, &small.Objects, &small.Table));
+  EXPECT_EQ(CidEpaf_SaveDeviceFile(dir.File("no/such/folder/t.KorvanCid"), &small.Set, &small.Objects, &small.Table),
+            TCidEpafDeviceFile::NotCreated);
   EXPECT_NE(log.Text().find("TKorvanGsm3ConfigMainForm.SaveCidEpafToCmlFile"), std::string::npos);
 }
 
@@ -208,6 +214,41 @@ TEST(CidEpafImage, DeviceSizeLimit) {
   EXPECT_EQ(CidEpaf_DeviceFileMessage(TCidEpafDeviceFile::NotCreated),
             "Не могу создать временный файл преобразования. Конфигурация не записана.");
   EXPECT_EQ(CidEpaf_DeviceFileMessage(TCidEpafDeviceFile::Ok), "");
+}
+
+// EPAF numbers end at 775: records past it (tag 2 is three bytes a number)
+// are not EPAF-to-CID conversions and are dropped with a log line.
+TEST(CidEpafImage, RecordsPastTheLastEpafNumberAreIgnored) {
+  TTestLog log;
+  TByteArray slots;
+  for (int k = 0; k < 780; ++k) slots.insert(slots.end(), {0x11, 0x30, static_cast<uint8_t>(k % 200)});
+  TByteArray image = Bytes(kVersionTag), element;
+  ASSERT_EQ(GetDataTag(2, slots, element), cmlOk);
+  image.insert(image.end(), element.begin(), element.end());
+  TLists lists;
+  ASSERT_EQ(lists.Decode(image), cidEpafDecodeOk);
+  EXPECT_EQ(lists.Table.ActiveCount(), 776);
+  EXPECT_NE(log.Text().find("4 EPAF-to-CID records beyond EPAF number 775 ignored"), std::string::npos) << log.Text();
+  // What is kept encodes back to the same table.
+  TLists again;
+  ASSERT_EQ(again.Decode(lists.Encode()), cidEpafDecodeOk);
+  EXPECT_EQ(again.Table.EncodeList(), lists.Table.EncodeList());
+}
+
+// A file larger than any table image is refused before it is read.
+TEST(CidEpafImage, FilesLargerThanAnyImageAreRefusedUnread) {
+  TTestLog log;
+  TTempDir dir;
+  TByteArray huge = Bytes(kVersionTag);
+  huge.resize(static_cast<size_t>(cidEpafMaxImageSize) + 1, 0x01);
+  WriteFile(dir.File("huge.KorvanCid"), huge);
+  TLists lists;
+  lists.Set.Add("1130", "5", "AB");
+  EXPECT_FALSE(LoadCidEpafFromCmlFile(dir.File("huge.KorvanCid"), &lists.Set, &lists.Objects, &lists.Table));
+  EXPECT_TRUE(lists.Empty());
+  EXPECT_NE(log.Text().find("larger than any table image"), std::string::npos) << log.Text();
+  // Every image the writer makes stays below the limit.
+  EXPECT_GE(cidEpafMaxImageSize, 15 + 3 * (3 + cmlMaxLength));
 }
 
 TEST(CidEpafImage, CompanionFileName) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <functional>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -98,6 +99,93 @@ TEST(CliDevice, WriteRefusesFilesThatDoNotLoad) {
       << noTables.Err.toStdString();
 }
 
+// The command line has no live tables to fall back on: a companion that is
+// missing, cut short or without a table stops the write before anything is
+// sent, unless the default tables are asked for.
+TEST(CliDevice, WriteRefusesACompanionWithoutTables) {
+  TDevSim sim;
+  ASSERT_TRUE(sim.Ready);
+  const QString cnf = sim.File("w.KorvanCnf"), cid = sim.File("w.KorvanCid");
+  const std::string cidPath = cid.toStdString();
+  SaveTestConfiguration(cnf);
+  const QByteArray full = Bytes(cid);
+  auto saveTables = [&](bool withCidEpaf, bool withEpafCid) {
+    TCidEpafTypesList cidEpaf;
+    TEpafCidList epafCid;
+    TPartObjNumberList objects;
+    if (withCidEpaf) cidEpaf.Add("1130", "5", "AB");
+    if (withEpafCid) epafCid.Add("1130", "5", "AB");
+    ASSERT_TRUE(SaveCidEpafToCmlFile(cidPath, &cidEpaf, &objects, &epafCid));
+  };
+  auto writeBytes = [&](const QByteArray& bytes) {
+    QFile f(cid);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void()> Prepare;
+    QString Message;
+  };
+  const TCase cases[] = {
+      {"missing", [&] { QFile::remove(cid); }, QStringLiteral("Отсутствует файл преобразования CID <-> EPAF (")},
+      {"both tables empty", [&] { saveTables(false, false); }, QStringLiteral("нет таблицы для записи")},
+      {"no EPAF -> CID table", [&] { saveTables(true, false); }, QStringLiteral("нет таблицы для записи")},
+      {"no CID -> EPAF table", [&] { saveTables(false, true); }, QStringLiteral("нет таблицы для записи")},
+      {"cut short", [&] { writeBytes(full.left(full.size() - 3)); }, QStringLiteral(") обрезан")},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Prepare();
+    QFile::remove(sim.File("protocol.log"));
+    const TCliRun r = sim.Cli({"write", cnf, "--log", sim.File("protocol.log")});
+    EXPECT_EQ(r.ExitCode, 1) << r.Out.toStdString();
+    EXPECT_TRUE(r.Err.contains(c.Message)) << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.contains("--default-tables")) << r.Err.toStdString();
+    EXPECT_FALSE(Bytes(sim.File("protocol.log")).contains("UPLOAD")) << c.Name;
+  }
+
+  // Asked for, the default tables take the place of the missing ones.
+  QFile::remove(cid);
+  const TCliRun w = sim.Cli({"write", cnf, "--default-tables"});
+  EXPECT_EQ(w.ExitCode, 0) << w.Err.toStdString();
+  ASSERT_EQ(sim.Cli({"read", sim.File("back.KorvanCnf")}).ExitCode, 0);
+  TCidEpafTypesList sentCidEpaf, backCidEpaf;
+  TEpafCidList sentEpafCid, backEpafCid;
+  TPartObjNumberList sentObjects, backObjects;
+  ASSERT_TRUE(LoadCidEpafFromCmlFile(KORVAN_BIN_DIR "/KorvanGsm3Config.KorvanCid", &sentCidEpaf, &sentObjects,
+                                     &sentEpafCid));
+  ASSERT_TRUE(LoadCidEpafFromCmlFile(sim.File("back.KorvanCid").toStdString(), &backCidEpaf, &backObjects,
+                                     &backEpafCid));
+  EXPECT_GT(backCidEpaf.GetCount(), 0);
+  EXPECT_EQ(backCidEpaf.EncodeLists(), sentCidEpaf.EncodeLists());
+  EXPECT_EQ(backEpafCid.EncodeList(), sentEpafCid.EncodeList());
+}
+
+// A device without tables leaves the companion beside the read file as it was,
+// or absent when there was none.
+TEST(CliDevice, ReadKeepsTheCompanionWhenTheDeviceHoldsNoTables) {
+  TDevSim sim({}, [](const QDir& state) {
+    QFile tables(state.filePath("tables.KorvanCid"));
+    ASSERT_TRUE(tables.open(QIODevice::WriteOnly));
+  });
+  ASSERT_TRUE(sim.Ready);
+  SaveTestConfiguration(sim.File("kept.KorvanCnf"));
+  const QByteArray companion = Bytes(sim.File("kept.KorvanCid"));
+  ASSERT_FALSE(companion.isEmpty());
+  const TCliRun kept = sim.Cli({"read", sim.File("kept.KorvanCnf")});
+  EXPECT_EQ(kept.ExitCode, 0) << kept.Err.toStdString();
+  EXPECT_TRUE(kept.Err.contains(QStringLiteral("Преобразование CID -> EPAF отсутствует."))) << kept.Err.toStdString();
+  EXPECT_TRUE(kept.Err.contains(QStringLiteral("оставлен без изменений"))) << kept.Err.toStdString();
+  EXPECT_EQ(Bytes(sim.File("kept.KorvanCid")), companion);
+  EXPECT_EQ(Bytes(sim.File("kept.KorvanCnf")).size(), 4096);
+
+  const TCliRun none = sim.Cli({"read", sim.File("new.KorvanCnf")});
+  EXPECT_EQ(none.ExitCode, 0) << none.Err.toStdString();
+  EXPECT_TRUE(QFile::exists(sim.File("new.KorvanCnf")));
+  EXPECT_FALSE(QFile::exists(sim.File("new.KorvanCid")));
+}
+
 TEST(CliDevice, SetTimeAndClearStorage) {
   TDevSim sim;
   ASSERT_TRUE(sim.Ready);
@@ -170,6 +258,10 @@ TEST(CliDevice, RefusedUploadEndsTheWrite) {
   ExpectFailure({{"--fault", "refuse-upload"},
                  {"write", "FILE"},
                  QStringLiteral("Пожалуйста, подключите Korvan GSM III к компьютеру!")});
+  // The generic text is followed by what happened.
+  ExpectFailure({{"--fault", "refuse-upload"},
+                 {"write", "FILE"},
+                 QStringLiteral("Korvan GSM III отказался принять файл: на команду UPLOAD_SETTINGS он ответил ERROR.")});
 }
 
 TEST(CliDevice, TablesOverTheDeviceLimitAreRefusedBeforeAnythingIsSent) {
