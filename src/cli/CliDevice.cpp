@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "cli/CliCommand.h"
+#include "cli/CliTransferWatch.h"
 #include "codes/CidEpaf.h"
 #include "codes/CidEpafImage.h"
 #include "codes/CodesMessages.h"
@@ -168,6 +169,7 @@ public:
       Controller->SetIsControllerLog(true);
     }
     Session = std::make_unique<TConfiguratorSession>(Controller.get(), &Messages);
+    Transfers = std::make_unique<TCliTransferWatch>(Controller.get());
     // Transfer files go to a folder of this run alone: several runs (other
     // ports) and the configurator in the same program folder must not share
     // the fixed names.
@@ -230,27 +232,10 @@ public:
   }
 
   // The product's text after a lost device is the same whatever happened; the
-  // command line says which command was under way and how it ended.
+  // command line adds what it saw of the transfer under way.
   QString LostDuring() const {
-    const char* name = nullptr;
-    switch (Controller->LastCommand()) {
-      case dcUploadSettings: case dcUploadSettingsData: name = "UPLOAD_SETTINGS"; break;
-      case dcUploadCid2Epaf: case dcUploadCid2EpafData: name = "UPLOAD_CID2EPAF"; break;
-      case dcDownloadSettings: case dcDownloadSettingsData: name = "DOWNLOAD_SETTINGS"; break;
-      case dcDownloadCid2Epaf: case dcDownloadCid2EpafData: name = "DOWNLOAD_CID2EPAF"; break;
-      case dcSettingsRestore: name = "SETTINGS_RESTORE"; break;
-      case dcStorageFormat: name = "storage_format"; break;
-      case dcSetParameter: name = "TIME"; break;
-      default: break;
-    }
-    const uint8_t last = Controller->LastCommand();
-    const bool started = last == dcUploadSettings || last == dcUploadCid2Epaf;
-    if (!name) return QStringLiteral("Связь с Korvan GSM III потеряна во время работы команды.");
-    if (started && Controller->Answer().find("ERROR") != std::string::npos)
-      return QStringLiteral("Korvan GSM III отказался принять файл: на команду %1 он ответил ERROR.").arg(name);
-    if (started)
-      return QStringLiteral("Korvan GSM III не подал сигнал к передаче файла (\"C\") на команду %1.").arg(name);
-    return QStringLiteral("Связь с Korvan GSM III потеряна во время команды %1.").arg(name);
+    if (Transfers && !Transfers->What().isEmpty()) return Transfers->What();
+    return QStringLiteral("Korvan GSM III отключился во время работы команды.");
   }
 
   TConfiguratorSession& Sess() { return *Session; }
@@ -264,6 +249,7 @@ private:
   QTemporaryDir TempDir;
   std::unique_ptr<TVexaController> Controller;
   std::unique_ptr<TConfiguratorSession> Session;
+  std::unique_ptr<TCliTransferWatch> Transfers;
 };
 
 bool WantsHelp(const QStringList& args) { return args.contains("--help") || args.contains("-h"); }

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "cli/CliCommand.h"
+#include "cli/CliTransferWatch.h"
 #include "device/VexaController.h"
 #include "workflows/MessageBoxes.h"
 #include "workflows/UpdaterIni.h"
@@ -31,20 +32,25 @@ bool ExplainUnusableImage(const QString& fileName) {
   return true;
 }
 
+// What the device answered to the commands of an update, as the line tells it.
+struct TUpdateAnswers {
+  bool NotInstalled = false;  // the device answered an install command with ERROR
+};
+
 // One line on what stopped an update that had started: which step, which
 // image, and whether the device refused it or went silent or away.
-QString WhatFailed(const TUpdaterSession& session, const QString& mainFile, const QString& bootFile) {
+QString WhatFailed(const TUpdaterSession& session, const TUpdateAnswers& answers, const TCliTransferWatch& transfers,
+                   const QString& mainFile, const QString& bootFile) {
   const bool bootStep = session.StepCount() >= 2 && session.Step() == 1;
   const QString image = bootStep ? bootFile : mainFile;
   const TVexaController* c = session.Controller();
-  const uint8_t last = c ? c->LastCommand() : 0;
   QString what;
-  if (!c || !c->IsConnected())
-    what = QStringLiteral("Korvan GSM III отключился и не вернулся");
-  else if ((last == dcUploadMain || last == dcUploadBoot) && !c->AnswerOk())
-    what = QStringLiteral("Korvan GSM III отказался принять образ");
-  else if ((last == dcUpdateMain || last == dcUpdateBoot) && !c->AnswerOk())
+  if (!transfers.What().isEmpty())
+    what = transfers.What().chopped(1);
+  else if (answers.NotInstalled)
     what = QStringLiteral("Korvan GSM III не установил образ");
+  else if (!c || !c->IsConnected())
+    what = QStringLiteral("Korvan GSM III отключился и не вернулся");
   else
     what = QStringLiteral("Korvan GSM III не ответил вовремя");
   return QStringLiteral("Обновление не завершено: шаг %1 из %2 (%3): %4.")
@@ -168,6 +174,13 @@ int RunUpdate(const QStringList& args) {
       if (ExplainUnusableImage(image)) break;
     return cliFailed;
   }
+  TUpdateAnswers answers;
+  TCliTransferWatch transfers(session.Controller());
+  QObject::connect(session.Controller(), &TVexaController::OnPortStringPacket, &session, [&] {
+    const TVexaController* c = session.Controller();
+    const uint8_t last = c->LastCommand();
+    if ((last == dcUpdateMain || last == dcUpdateBoot) && !c->AnswerOk()) answers.NotInstalled = true;
+  });
   TUpdatePrinter printer;
   QEventLoop loop;
   // Waiting: for the device and the go-ahead. ClickQueued: the click is on its
@@ -207,7 +220,7 @@ int RunUpdate(const QStringList& args) {
           loop.exit(cliOk);
         } else {
           CliError(UpdaterPlainText(view.InfoText));
-          fail(WhatFailed(session, mainFile, bootFile));
+          fail(WhatFailed(session, answers, transfers, mainFile, bootFile));
         }
         return;
     }

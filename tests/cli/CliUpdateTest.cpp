@@ -117,8 +117,9 @@ TEST_F(CliUpdateTest, FailuresSayWhyOnStandardError) {
     QString out, err;
     EXPECT_EQ(Cli({"update", "--main", Main, "--boot", Boot, "--port", sim.Link, "--wait", "30"}, out, &err), 1)
         << out.toStdString();
-    EXPECT_TRUE(err.contains(QStringLiteral("Обновление не завершено: шаг 1 из 1 (%1): Korvan GSM III отказался "
-                                            "принять образ.").arg(Main)))
+    EXPECT_TRUE(err.contains(QStringLiteral("Обновление не завершено: шаг 1 из 1 (%1): Korvan GSM III не начал приём "
+                                            "файла на команду UPLOAD_MAIN: отказал или не подал сигнал к передаче")
+                                 .arg(Main)))
         << err.toStdString();
   }
   {

@@ -261,7 +261,12 @@ TEST(CliDevice, RefusedUploadEndsTheWrite) {
   // The generic text is followed by what happened.
   ExpectFailure({{"--fault", "refuse-upload"},
                  {"write", "FILE"},
-                 QStringLiteral("Korvan GSM III отказался принять файл: на команду UPLOAD_SETTINGS он ответил ERROR.")});
+                 QStringLiteral("Korvan GSM III не начал приём файла на команду UPLOAD_SETTINGS: отказал или не подал "
+                                "сигнал к передаче (\"C\").")});
+  // A device that lets the go-ahead for the tables pass: the line names that command.
+  ExpectFailure({{"--fault", "silent=UPLOAD_CID2EPAF"},
+                 {"write", "FILE"},
+                 QStringLiteral("Korvan GSM III не начал приём файла на команду UPLOAD_CID2EPAF")});
 }
 
 TEST(CliDevice, TablesOverTheDeviceLimitAreRefusedBeforeAnythingIsSent) {
@@ -276,6 +281,7 @@ TEST(CliDevice, TablesOverTheDeviceLimitAreRefusedBeforeAnythingIsSent) {
     for (int zone = 1; zone <= 9; ++zone)
       cidEpaf.Add(QStringLiteral("1%1%2").arg(group, 2, 16, QChar('0')).arg(zone).toUpper().toStdString(),
                   std::to_string(zone), "AB");
+  epafCid.Add("1130", "5", "AB");
   const std::string cid = CidEpaf_CompanionFileName(cnf.toStdString());
   ASSERT_TRUE(SaveCidEpafToCmlFile(cid, &cidEpaf, &objects, &epafCid));
   ASSERT_GT(QFileInfo(QString::fromStdString(cid)).size(), 10240);
