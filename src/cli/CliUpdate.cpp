@@ -68,7 +68,8 @@ int RunImageInfo(const QStringList& args) {
   const QString version = UpdaterImageVersion(args.first());
   if (version.isEmpty()) {
     CliError(UpdaterText::FileMissing.arg(QFileInfo(args.first()).fileName()));
-    ExplainUnusableImage(args.first());
+    // The product's text speaks of a missing file; one that is there is explained.
+    if (QFileInfo::exists(args.first())) ExplainUnusableImage(args.first());
     return cliFailed;
   }
   CliOut(version);

@@ -36,7 +36,11 @@ TEST(CliImageInfo, PrintsTheStoredVersionOrTheMissingFileMessage) {
     const TRun r = RunCli({"image-info", bad}, dir.path());
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_TRUE(r.Out.isEmpty());
-    EXPECT_EQ(r.Err, "Не обнаружен файл программного обеспечения Korvan GSM III! (" + QDir(bad).dirName() + ")\n");
+    QString expected = "Не обнаружен файл программного обеспечения Korvan GSM III! (" + QDir(bad).dirName() + ")\n";
+    // A file that is there gets a second line: it has no version block.
+    if (bad == shortFile)
+      expected += "Файл " + bad + " есть, но в нём нет блока версии: это не образ программного обеспечения Korvan GSM III.\n";
+    EXPECT_EQ(r.Err, expected);
   }
   EXPECT_EQ(RunCli({"image-info"}, dir.path()).ExitCode, 2);
 }
