@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
+#include <memory>
 
 #include "cli/CliCommand.h"
 #include "cli/CliTransferWatch.h"
@@ -168,20 +169,9 @@ int RunUpdate(const QStringList& args) {
   ini.ControllerLogFileName = log.isEmpty() ? QString() : QFileInfo(log).absoluteFilePath();
 
   TCliMessageBoxes messages;
+  TUpdateAnswers answers;  // outlives the session whose controller reports into it
   TUpdaterSession session(ini, messages);
-  if (!session.Start(TVexaController::ResolvePortName(port, QString()))) {
-    // The product's text names its default image file; say which file was given.
-    for (const QString& image : {mainFile, bootFile})
-      if (ExplainUnusableImage(image)) break;
-    return cliFailed;
-  }
-  TUpdateAnswers answers;
-  TCliTransferWatch transfers(session.Controller());
-  QObject::connect(session.Controller(), &TVexaController::OnPortStringPacket, &session, [&] {
-    const TVexaController* c = session.Controller();
-    const uint8_t last = c->LastCommand();
-    if ((last == dcUpdateMain || last == dcUpdateBoot) && !c->AnswerOk()) answers.NotInstalled = true;
-  });
+  std::unique_ptr<TCliTransferWatch> transfers;  // once the session has its controller
   TUpdatePrinter printer;
   QEventLoop loop;
   // Waiting: for the device and the go-ahead. ClickQueued: the click is on its
@@ -221,7 +211,7 @@ int RunUpdate(const QStringList& args) {
           loop.exit(cliOk);
         } else {
           CliError(UpdaterPlainText(view.InfoText));
-          fail(WhatFailed(session, answers, transfers, mainFile, bootFile));
+          fail(WhatFailed(session, answers, *transfers, mainFile, bootFile));
         }
         return;
     }
@@ -234,6 +224,18 @@ int RunUpdate(const QStringList& args) {
     fail(deviceSeen ? QStringLiteral("Обновление не началось за %1 с: Korvan GSM III не готов к обновлению.")
                           .arg(waitSeconds)
                     : QStringLiteral("Korvan GSM III не найден за %1 с.").arg(waitSeconds));
+  });
+  if (!session.Start(TVexaController::ResolvePortName(port, QString()))) {
+    // The product's text names its default image file; say which file was given.
+    for (const QString& image : {mainFile, bootFile})
+      if (ExplainUnusableImage(image)) break;
+    return cliFailed;
+  }
+  transfers = std::make_unique<TCliTransferWatch>(session.Controller());
+  QObject::connect(session.Controller(), &TVexaController::OnPortStringPacket, &session, [&] {
+    const TVexaController* c = session.Controller();
+    const uint8_t last = c->LastCommand();
+    if ((last == dcUpdateMain || last == dcUpdateBoot) && !c->AnswerOk()) answers.NotInstalled = true;
   });
   waitForDevice.start(waitSeconds * 1000);
   return loop.exec();
