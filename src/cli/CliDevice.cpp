@@ -290,10 +290,10 @@ int RunWrite(const QStringList& arguments) {
   TCliConfiguration configuration;
   if (!NewConfiguration(configuration)) return cliFailed;
   TCliDeviceRun run(cl.Global());
+  CliWarnIfNotConfigurationBlock(file);
   if (!OpenConfigurationFiles(file, &configuration.Settings, &configuration.CidEpaf, &configuration.EpafCid,
                               &configuration.Objects, run.Boxes()))
     return cliFailed;
-  CliWarnIfNotConfigurationBlock(file);
   if (!run.Connect(&configuration)) return cliFailed;
   if (!run.Run([&] { return run.Sess().WriteAction(); })) return cliFailed;
   if (!verify) return cliOk;
