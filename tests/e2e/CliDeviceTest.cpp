@@ -256,7 +256,7 @@ TEST(CliDevice, EndedTransferLeavesTheDeviceReadyForTheNextCommand) {
   }
 }
 
-TEST(CliDevice, SilentStorageClearEndsByItsBound) {
+TEST(CliDevice, SilentStorageClearEndsByItsBoundOrCtrlC) {
   TDevSim sim({"--fault", "silent=storage_format"});
   ASSERT_TRUE(sim.Ready);
   QElapsedTimer elapsed;
@@ -268,6 +268,23 @@ TEST(CliDevice, SilentStorageClearEndsByItsBound) {
   // The port is free again for the next command.
   const TCliRun next = sim.Cli({"--timeout", "60", "info"});
   EXPECT_EQ(next.ExitCode, 0) << next.Err.toStdString();
+
+  // Ctrl-C ends the same wait at once; there is no transfer to cancel.
+  QProcess cli;
+  sim.WaitForLog("fault: silent", 0);
+  sim.Log.clear();
+  sim.StartCli(cli, {"clear-storage"});
+  ASSERT_TRUE(sim.WaitForLog("fault: silent"));
+  QElapsedTimer ending;
+  ending.start();
+  ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
+  ASSERT_TRUE(cli.waitForFinished(30000));
+  EXPECT_LT(ending.elapsed(), 1000);
+  EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(cli.exitCode(), 1);
+  const QString err = QString::fromUtf8(cli.readAllStandardError());
+  EXPECT_TRUE(err.endsWith("Команда прервана (Ctrl-C)\n")) << err.toStdString();
+  EXPECT_FALSE(err.contains("Передача файла отменена"));
 }
 
 }  // namespace
