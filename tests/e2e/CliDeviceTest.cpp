@@ -271,10 +271,9 @@ TEST(CliDevice, SilentStorageClearEndsByItsBoundOrCtrlC) {
 
   // Ctrl-C ends the same wait at once; there is no transfer to cancel.
   QProcess cli;
-  sim.WaitForLog("fault: silent", 0);
-  sim.Log.clear();
-  sim.StartCli(cli, {"clear-storage"});
   ASSERT_TRUE(sim.WaitForLog("fault: silent"));
+  sim.StartCli(cli, {"clear-storage"});
+  ASSERT_TRUE(sim.WaitForLog("fault: silent", 20000, 2));
   QElapsedTimer ending;
   ending.start();
   ::kill(static_cast<pid_t>(cli.processId()), SIGINT);

@@ -63,15 +63,15 @@ public:
     p.setWorkingDirectory(Dir.path());
     p.start(QStringLiteral(KORVAN_BIN_DIR "/korvan-cli"), args + QStringList{"--port", Port, "--wait", "20"});
   }
-  // Waits until the simulator's log (its standard error) holds Text.
-  bool WaitForLog(const QString& text, int ms = 20000) {
+  // Waits until the simulator's log (its standard error) holds Text Count times.
+  bool WaitForLog(const QString& text, int ms = 20000, int count = 1) {
     QElapsedTimer waited;
     waited.start();
-    while (!Log.contains(text) && waited.elapsed() < ms) {
+    while (Log.count(text) < count && waited.elapsed() < ms) {
       Sim.waitForReadyRead(20);
       Log += QString::fromUtf8(Sim.readAllStandardError());
     }
-    return Log.contains(text);
+    return Log.count(text) >= count;
   }
 
   QTemporaryDir Dir;
