@@ -9,6 +9,7 @@
 #include <QJsonObject>
 
 #include "DevSimFixture.h"
+#include "FirmwareImageFixture.h"
 #include "codes/CidEpaf.h"
 #include "codes/CidEpafImage.h"
 #include "codes/CodesMessages.h"
@@ -284,6 +285,29 @@ TEST(CliDevice, SilentStorageClearEndsByItsBoundOrCtrlC) {
   const QString err = QString::fromUtf8(cli.readAllStandardError());
   EXPECT_TRUE(err.endsWith("Команда прервана (Ctrl-C)\n")) << err.toStdString();
   EXPECT_FALSE(err.contains("Передача файла отменена"));
+}
+
+TEST(CliDevice, InterruptedUpdateCancelsTheUploadAndTheNextUpdateSucceeds) {
+  TDevSim sim({"--main-version", "3.1.0.7", "--boot-version", "3.1.0.1"});
+  ASSERT_TRUE(sim.Ready);
+  const QString main = sim.File("main.bin"), boot = sim.File("boot.bin");
+  ASSERT_TRUE(WriteTestFile(main, MakeFirmwareImage("3.1.0.9", 70000)));
+  ASSERT_TRUE(WriteTestFile(boot, MakeFirmwareImage("3.1.0.3", 20000)));
+  QProcess cli;
+  sim.StartCli(cli, {"update", "--main", main, "--boot", boot});
+  ASSERT_TRUE(sim.WaitForLog("upload: receiving boot-uploaded.bin"));
+  QElapsedTimer ending;
+  ending.start();
+  ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
+  ASSERT_TRUE(cli.waitForFinished(30000));
+  EXPECT_LT(ending.elapsed(), 1000);
+  EXPECT_EQ(cli.exitCode(), 1);
+  const QString err = QString::fromUtf8(cli.readAllStandardError());
+  EXPECT_TRUE(err.contains("Передача файла отменена")) << err.toStdString();
+  EXPECT_TRUE(sim.WaitForLog("transfer failed", 5000));
+
+  const TCliRun next = sim.Cli({"update", "--main", main, "--boot", boot});
+  EXPECT_EQ(next.ExitCode, 0) << next.Err.toStdString();
 }
 
 }  // namespace
