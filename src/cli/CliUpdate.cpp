@@ -201,6 +201,8 @@ int RunUpdate(const QStringList& args) {
   QObject::connect(&waitForDevice, &QTimer::timeout, &loop, [&] {
     if (stage == TStage::Running || stop.Stopped()) return;
     CliError(UpdaterPlainText(session.View().InfoText));
+    if (session.Controller() && !session.Controller()->PortOpenError().isEmpty())
+      CliError(QStringLiteral("Не удается открыть порт Korvan GSM III: %1").arg(session.Controller()->PortOpenError()));
     fail(deviceSeen ? QStringLiteral("Обновление не началось за %1 с: Korvan GSM III не готов к обновлению.")
                           .arg(waitSeconds)
                     : QStringLiteral("Korvan GSM III не найден за %1 с.").arg(waitSeconds));
