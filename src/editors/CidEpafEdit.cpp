@@ -50,7 +50,8 @@ bool TCidEpafEditForm::OnFormCloseQuery() {
     const std::string epaf = TrimmedText(EpafCodeEdit());
     if (!CidEpaf_IsValidCidCodeStr(code)) return Refuse(ConversionText::WrongCidCode);
     if (!CidEpaf_IsValidZoneNumberStr(zone)) return Refuse(ConversionText::WrongZone);
-    if (!CidEpaf_IsValidEpafCodeStr(Codes_UpperAscii(epaf))) return Refuse(ConversionText::WrongEpafCode);
+    // The code is checked as it will be stored: a lower-case code is no EPAF code.
+    if (!CidEpaf_IsValidEpafCodeStr(epaf)) return Refuse(ConversionText::WrongEpafCode);
     FCidCodeStr = code;
     // The table keeps a zone in its shortest form (05 as 5, an empty zone as
     // xx): duplicates are looked for, and the new entry found, in that form.

@@ -28,6 +28,8 @@ void TEpafCidSettingsFrame::OnEditChange(QLineEdit* sender) {
 void TEpafCidSettingsFrame::Evaluate(QLineEdit* sender) {
   const std::string epaf = TextToDevice(EpafCodeEdit()->text());
   if (!EpafCid_IsValidEpafCodeStr(epaf)) {
+    // No comment of an earlier code stays under a box that holds none.
+    FEpafCodeStr.clear();
     SetOperation(opNone);
     return;
   }
