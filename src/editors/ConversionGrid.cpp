@@ -167,10 +167,13 @@ const TConversionListDS* TConversionFilterModel::Source() const {
 }
 
 void TConversionFilterModel::SetSearchText(const QString& text) {
+  // A reset instead of an incremental refilter: a keystroke may hide or show
+  // thousands of scattered rows, which the view would take range by range.
+  beginResetModel();
   FSearch = text;
   FSearchPattern = QStringLiteral("%") + text.toCaseFolded() + QStringLiteral("%");
   if (!text.isEmpty()) FColumnFilters.clear();
-  invalidateFilter();
+  endResetModel();
 }
 
 void TConversionFilterModel::SetColumnFilter(int column, const std::optional<TColumnFilter>& filter) {
@@ -476,7 +479,9 @@ QString TConversionGrid::ColumnCaption(int column) const {
 }
 
 void TConversionGrid::SetSearchText(const QString& text) {
+  const int focused = FocusedRecord();
   FFilter->SetSearchText(text);
+  FocusRecord(focused);
   UpdateFilterControls();
 }
 

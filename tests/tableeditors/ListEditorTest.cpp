@@ -181,6 +181,12 @@ TEST_F(ListEditorTest, SearchIsALikeOverEveryColumnIgnoringCase) {
     Retype(Editor.SearchEdit(), QString::fromUtf8(c.Text));
     EXPECT_EQ(Column(0), c.Codes);
   }
+  // The focused conversion stays focused while the search still shows it.
+  Editor.Grid()->FocusRow(3);
+  Retype(Editor.SearchEdit(), "13");
+  EXPECT_EQ(Editor.GetSelectedObjCompany()->CidCodeStr(), "3403");
+  Retype(Editor.SearchEdit(), "zz");
+  EXPECT_EQ(Editor.GetSelectedObjCompany(), nullptr);
 }
 
 TEST_F(ListEditorTest, ColumnFilterThroughItsListAndDialogShowsInTheFilterBar) {
