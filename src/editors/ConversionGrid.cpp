@@ -166,9 +166,10 @@ const TConversionListDS* TConversionFilterModel::Source() const {
   return qobject_cast<const TConversionListDS*>(sourceModel());
 }
 
+// Every change of the filter resets the model instead of refiltering it
+// incrementally: one keystroke may hide or show thousands of scattered rows,
+// which the view would take range by range. The grid keeps the focus.
 void TConversionFilterModel::SetSearchText(const QString& text) {
-  // A reset instead of an incremental refilter: a keystroke may hide or show
-  // thousands of scattered rows, which the view would take range by range.
   beginResetModel();
   FSearch = text;
   FSearchPattern = QStringLiteral("%") + text.toCaseFolded() + QStringLiteral("%");
@@ -177,12 +178,13 @@ void TConversionFilterModel::SetSearchText(const QString& text) {
 }
 
 void TConversionFilterModel::SetColumnFilter(int column, const std::optional<TColumnFilter>& filter) {
+  beginResetModel();
   if (filter)
     FColumnFilters[column] = *filter;
   else
     FColumnFilters.erase(column);
   if (filter) FColumnFiltersActive = true;
-  invalidateFilter();
+  endResetModel();
 }
 
 const TColumnFilter* TConversionFilterModel::ColumnFilter(int column) const {
@@ -191,14 +193,16 @@ const TColumnFilter* TConversionFilterModel::ColumnFilter(int column) const {
 }
 
 void TConversionFilterModel::ClearColumnFilters() {
+  beginResetModel();
   FColumnFilters.clear();
   FColumnFiltersActive = true;
-  invalidateFilter();
+  endResetModel();
 }
 
 void TConversionFilterModel::SetColumnFiltersActive(bool active) {
+  beginResetModel();
   FColumnFiltersActive = active;
-  invalidateFilter();
+  endResetModel();
 }
 
 QString TConversionFilterModel::ColumnFiltersText() const {
@@ -455,10 +459,8 @@ TConversionGrid::TConversionGrid(QWidget* parent) : QWidget(parent) {
 
   connect(FHeader, &TFilterHeaderView::FilterButtonClicked, this, [this](int column) { ShowFilterList(column); });
   connect(FFilterClear, &QToolButton::clicked, this, &TConversionGrid::ClearColumnFilters);
-  connect(FFilterActive, &QCheckBox::toggled, this, [this](bool on) {
-    FFilter->SetColumnFiltersActive(on);
-    emit FilterChanged();
-  });
+  connect(FFilterActive, &QCheckBox::toggled, this,
+          [this](bool on) { ChangeFilter([&] { FFilter->SetColumnFiltersActive(on); }); });
 }
 
 void TConversionGrid::SetSource(TConversionListDS* source) {
@@ -478,11 +480,15 @@ QString TConversionGrid::ColumnCaption(int column) const {
   return FSource ? FSource->headerData(column, Qt::Horizontal).toString() : QString();
 }
 
-void TConversionGrid::SetSearchText(const QString& text) {
+void TConversionGrid::ChangeFilter(const std::function<void()>& change) {
   const int focused = FocusedRecord();
-  FFilter->SetSearchText(text);
+  change();
   FocusRecord(focused);
   UpdateFilterControls();
+}
+
+void TConversionGrid::SetSearchText(const QString& text) {
+  ChangeFilter([&] { FFilter->SetSearchText(text); });
 }
 
 void TConversionGrid::UpdateFilterControls() {
@@ -557,11 +563,9 @@ TCustomFilterDialog* TConversionGrid::OpenCustomFilter(int column) {
 }
 
 void TConversionGrid::SetColumnFilter(int column, const std::optional<TColumnFilter>& filter) {
-  FFilter->SetColumnFilter(column, filter);
-  UpdateFilterControls();
+  ChangeFilter([&] { FFilter->SetColumnFilter(column, filter); });
 }
 
 void TConversionGrid::ClearColumnFilters() {
-  FFilter->ClearColumnFilters();
-  UpdateFilterControls();
+  ChangeFilter([&] { FFilter->ClearColumnFilters(); });
 }

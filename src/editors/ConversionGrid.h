@@ -220,6 +220,9 @@ signals:
   void FilterChanged();
 
 private:
+  // Runs a change of the filter, keeps the focused conversion when it stays
+  // visible, and shows the filter's state in the header and the filter bar.
+  void ChangeFilter(const std::function<void()>& change);
   void UpdateFilterControls();
   QString ColumnCaption(int column) const;
 
