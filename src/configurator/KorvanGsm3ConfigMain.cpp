@@ -35,6 +35,8 @@
 #include "config/SettingsXml.h"
 #include "configurator/ConfiguratorPaths.h"
 #include "device/VexaController.h"
+#include "editors/CidEpafSettings.h"
+#include "editors/EpafCidSettings.h"
 #include "editors/Ext232Settings.h"
 #include "editors/KorvanInSettings.h"
 #include "editors/MainSettings.h"
@@ -162,8 +164,22 @@ std::vector<TKorvanGsm3ConfigMainForm::TPanelRow> TKorvanGsm3ConfigMainForm::Pan
       {"Параметры зоны 2", 8, false, "Ошибка инициализации параметров ZONE для зоны 2.", nullptr},
       {"Параметры зоны 3", 9, false, "Ошибка инициализации параметров ZONE для зоны 3.", nullptr},
       {"Параметры зоны 4", 10, false, "Ошибка инициализации параметров ZONE для зоны 4.", nullptr},
-      {"Преобразование кодов ContactID в коды EPAF", 5, false, nullptr, nullptr},
-      {"Преобразование кодов EPAF в коды ContactID", 6, true, nullptr, nullptr},
+      {"Преобразование кодов ContactID в коды EPAF", 5, false, nullptr,
+       [this, frame](TSettingsPanelFrame* p) {
+         auto* f = new TCidEpafSettingsFrame(p);
+         f->SetCidEpafList(FCidEpafList.get());
+         connect(f, &TCidEpafSettingsFrame::OnListChange, this, &TKorvanGsm3ConfigMainForm::OnCidEpafListChange);
+         connect(this, &TKorvanGsm3ConfigMainForm::CidEpafReplaced, f, &TCidEpafSettingsFrame::ClearEdits);
+         return frame(f);
+       }},
+      {"Преобразование кодов EPAF в коды ContactID", 6, true, nullptr,
+       [this, frame](TSettingsPanelFrame* p) {
+         auto* f = new TEpafCidSettingsFrame(p);
+         f->SetEpafCidList(FEpafCidList.get());
+         connect(f, &TEpafCidSettingsFrame::OnListChange, this, &TKorvanGsm3ConfigMainForm::OnEpafCidListChange);
+         connect(this, &TKorvanGsm3ConfigMainForm::EpafCidReplaced, f, &TEpafCidSettingsFrame::ClearEdits);
+         return frame(f);
+       }},
       {"Параметры операторов сотовой связи", 15, true, "Ошибка инициализации параметров CSP.", nullptr},
       {"Параметры подключения по каналу CSD", 12, true, "Ошибка инициализации параметров CSD.", nullptr},
       {"Параметры подключения по голосовому каналу GSM", 13, true, "Ошибка инициализации параметров VOICE_GSM.",

@@ -95,6 +95,8 @@ void TCidEpafSettingsFrame::OnOperationButtonClick() {
   });
 }
 
+TCidEpafListEditForm* TCidEpafSettingsFrame::ListEditor() const { return FListEditor; }
+
 void TCidEpafSettingsFrame::OnListButtonClick() {
   GuardedCall("TCid2EpafSettingsFrame.OnListButtonClick", [&] {
     if (FListEditor) return;

@@ -18,7 +18,7 @@ public:
   void SetCidEpafList(TCidEpafTypesList* list) { FList = list; }
   TCidEpafTypesList* CidEpafList() const { return FList; }
   // The list editor while it is open.
-  TCidEpafListEditForm* ListEditor() const { return FListEditor; }
+  TCidEpafListEditForm* ListEditor() const;
 
   void OnEditChange(QLineEdit* sender) override;
   void OnOperationButtonClick() override;

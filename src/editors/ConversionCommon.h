@@ -46,7 +46,6 @@ inline const QString EpafCidExistsSame =
     QStringLiteral("Преобразование для кода %1 в код %2 и зону %3 уже есть. Добавление невозможно.");
 
 // The grid and its filters.
-inline const QString NoData = QStringLiteral("<Нет данных для отображения>");
 inline const QString FilterAll = QStringLiteral("(Все)");
 inline const QString FilterCustom = QStringLiteral("(Фильтр...)");
 inline const QString FilterDialogCaption = QStringLiteral("Пользовательский фильтр");

@@ -301,14 +301,6 @@ QSize TFilterHeaderView::sectionSizeFromContents(int logicalIndex) const {
   return size;
 }
 
-void TConversionTableView::paintEvent(QPaintEvent* event) {
-  QTableView::paintEvent(event);
-  if (model() && model()->rowCount() > 0) return;
-  QPainter painter(viewport());
-  painter.setPen(palette().color(QPalette::PlaceholderText));
-  painter.drawText(viewport()->rect().adjusted(0, 8, 0, 0), Qt::AlignHCenter | Qt::AlignTop, ConversionText::NoData);
-}
-
 // ---- custom filter dialog
 
 namespace {
@@ -418,7 +410,7 @@ std::optional<TColumnFilter> TCustomFilterDialog::Filter() const {
 
 TConversionGrid::TConversionGrid(QWidget* parent) : QWidget(parent) {
   FFilter = new TConversionFilterModel(this);
-  FView = new TConversionTableView(this);
+  FView = new TSettingsGridView(this);
   FView->setObjectName(QStringLiteral("GridView"));
   FHeader = new TFilterHeaderView(FView);
   FHeader->setObjectName(QStringLiteral("GridHeader"));

@@ -8,7 +8,6 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QSortFilterProxyModel>
-#include <QTableView>
 #include <array>
 #include <functional>
 #include <map>
@@ -155,16 +154,6 @@ private:
   QList<int> FFiltered;
 };
 
-// Table view that tells when it has nothing to show.
-class TConversionTableView : public QTableView {
-  Q_OBJECT
-public:
-  using QTableView::QTableView;
-
-protected:
-  void paintEvent(QPaintEvent* event) override;
-};
-
 // The custom filter of one column: two conditions joined by "И" or "ИЛИ".
 class TCustomFilterDialog : public QDialog {
   Q_OBJECT
@@ -228,7 +217,7 @@ private:
 
   TConversionListDS* FSource = nullptr;
   TConversionFilterModel* FFilter;
-  TConversionTableView* FView;
+  TSettingsGridView* FView;
   TFilterHeaderView* FHeader;
   QFrame* FFilterBar;
   QCheckBox* FFilterActive;

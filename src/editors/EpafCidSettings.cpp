@@ -88,6 +88,8 @@ void TEpafCidSettingsFrame::OnOperationButtonClick() {
   });
 }
 
+TEpafCidListEditForm* TEpafCidSettingsFrame::ListEditor() const { return FListEditor; }
+
 void TEpafCidSettingsFrame::OnListButtonClick() {
   GuardedCall("TEpaf2CidSettingsFrame.OnListButtonClick", [&] {
     if (FListEditor) return;

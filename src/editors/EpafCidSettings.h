@@ -16,7 +16,7 @@ public:
 
   void SetEpafCidList(TEpafCidList* list) { FList = list; }
   TEpafCidList* EpafCidList() const { return FList; }
-  TEpafCidListEditForm* ListEditor() const { return FListEditor; }
+  TEpafCidListEditForm* ListEditor() const;
 
   void OnEditChange(QLineEdit* sender) override;
   void OnOperationButtonClick() override;
