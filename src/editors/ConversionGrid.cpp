@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -450,9 +451,23 @@ TConversionGrid::TConversionGrid(QWidget* parent) : QWidget(parent) {
   layout->addWidget(FFilterBar);
 
   connect(FHeader, &TFilterHeaderView::FilterButtonClicked, this, [this](int column) { ShowFilterList(column); });
+  FView->installEventFilter(this);
   connect(FFilterClear, &QToolButton::clicked, this, &TConversionGrid::ClearColumnFilters);
   connect(FFilterActive, &QCheckBox::toggled, this,
           [this](bool on) { ChangeFilter([&] { FFilter->SetColumnFiltersActive(on); }); });
+}
+
+bool TConversionGrid::eventFilter(QObject* watched, QEvent* event) {
+  // From the keyboard: Alt+Down opens the filter list of the focused column.
+  if (watched == FView && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier) {
+      const QModelIndex current = FView->currentIndex();
+      ShowFilterList(current.isValid() ? current.column() : 0);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TConversionGrid::SetSource(TConversionListDS* source) {

@@ -208,6 +208,9 @@ public:
 signals:
   void FilterChanged();
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   // Runs a change of the filter, keeps the focused conversion when it stays
   // visible, and shows the filter's state in the header and the filter bar.

@@ -250,7 +250,11 @@ TEST_F(ListEditorTest, ColumnFilterThroughItsListAndDialogShowsInTheFilterBar) {
   EXPECT_FALSE(grid->FilterBar()->isVisible());
   grid->SetColumnFilter(0, TColumnFilter{{TFilterOperator::EndsWith, "3"}, std::nullopt, false});
   EXPECT_EQ(Column(0), QStringList{"1133"});
-  QMenu* list = grid->ShowFilterList(0);
+  // The keyboard opens the list of the focused column.
+  grid->View()->setFocus();
+  grid->View()->setCurrentIndex(grid->View()->model()->index(0, 0));
+  QTest::keyClick(grid->View(), Qt::Key_Down, Qt::AltModifier);
+  auto* list = qobject_cast<QMenu*>(QApplication::activePopupWidget());
   ASSERT_NE(list, nullptr);
   EXPECT_TRUE(list->actions()[1]->isChecked());
   list->actions()[0]->trigger();
