@@ -7,8 +7,10 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSerialPort>
 
 #include "DevSimFixture.h"
+#include "FirmwareImageFixture.h"
 #include "codes/CidEpaf.h"
 #include "codes/CidEpafImage.h"
 #include "codes/CodesMessages.h"
@@ -195,6 +197,29 @@ TEST(CliDevice, TablesOverTheDeviceLimitAreRefusedBeforeAnythingIsSent) {
   EXPECT_FALSE(Bytes(sim.File("protocol.log")).contains("UPLOAD"));
 }
 
+// A port that exists but cannot be opened is not "not found": the reason is
+// printed, so the user can mend permissions or close the other program.
+TEST(CliDevice, APortThatCannotBeOpenedIsReportedWithTheReason) {
+  TDevSim sim;
+  ASSERT_TRUE(sim.Ready);
+  QSerialPort holder;  // another program has the port (and its lock)
+  holder.setPortName(QFileInfo(sim.Port).canonicalFilePath());
+  ASSERT_TRUE(holder.open(QIODevice::ReadWrite));
+  QFile notATerminal(sim.File("not-a-terminal"));
+  ASSERT_TRUE(notATerminal.open(QIODevice::WriteOnly));
+  notATerminal.close();
+  for (const QString& port : {sim.Port, sim.File("not-a-terminal")}) {
+    QProcess p;
+    p.start(QStringLiteral(KORVAN_BIN_DIR "/korvan-cli"), {"info", "--port", port, "--wait", "1"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 1) << port.toStdString();
+    EXPECT_TRUE(err.startsWith(QStringLiteral("Не удается открыть порт Korvan GSM III: ") + port + ": "))
+        << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("не найден"))) << err.toStdString();
+  }
+}
+
 TEST(CliDevice, NoDeviceWithinTheWait) {
   QTemporaryDir dir;
   QProcess p;
@@ -284,6 +309,29 @@ TEST(CliDevice, SilentStorageClearEndsByItsBoundOrCtrlC) {
   const QString err = QString::fromUtf8(cli.readAllStandardError());
   EXPECT_TRUE(err.endsWith("Команда прервана (Ctrl-C)\n")) << err.toStdString();
   EXPECT_FALSE(err.contains("Передача файла отменена"));
+}
+
+TEST(CliDevice, InterruptedUpdateCancelsTheUploadAndTheNextUpdateSucceeds) {
+  TDevSim sim({"--main-version", "3.1.0.7", "--boot-version", "3.1.0.1"});
+  ASSERT_TRUE(sim.Ready);
+  const QString main = sim.File("main.bin"), boot = sim.File("boot.bin");
+  ASSERT_TRUE(WriteTestFile(main, MakeFirmwareImage("3.1.0.9", 70000)));
+  ASSERT_TRUE(WriteTestFile(boot, MakeFirmwareImage("3.1.0.3", 20000)));
+  QProcess cli;
+  sim.StartCli(cli, {"update", "--main", main, "--boot", boot});
+  ASSERT_TRUE(sim.WaitForLog("upload: receiving boot-uploaded.bin"));
+  QElapsedTimer ending;
+  ending.start();
+  ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
+  ASSERT_TRUE(cli.waitForFinished(30000));
+  EXPECT_LT(ending.elapsed(), 1000);
+  EXPECT_EQ(cli.exitCode(), 1);
+  const QString err = QString::fromUtf8(cli.readAllStandardError());
+  EXPECT_TRUE(err.contains("Передача файла отменена")) << err.toStdString();
+  EXPECT_TRUE(sim.WaitForLog("transfer failed", 5000));
+
+  const TCliRun next = sim.Cli({"update", "--main", main, "--boot", boot});
+  EXPECT_EQ(next.ExitCode, 0) << next.Err.toStdString();
 }
 
 }  // namespace
