@@ -138,8 +138,9 @@ void TCheckListComboBox::ToggleItem(int row) {
 }
 
 void TCheckListComboBox::hidePopup() {
+  const bool shown = view()->isVisible();
   QComboBox::hidePopup();
-  emit PopupClosed();
+  if (shown) emit PopupClosed();
 }
 
 void TCheckListComboBox::paintEvent(QPaintEvent* event) {
@@ -187,6 +188,8 @@ QWidget* TCheckListDelegate::createEditor(QWidget* parent, const QStyleOptionVie
   (void)index;
   auto* combo = new TCheckListComboBox(FItems, FDelimiter, parent);
   connect(combo, &TCheckListComboBox::PopupClosed, this, [this, combo] {
+    // One choice per editor: the editor closes with its list.
+    disconnect(combo, &TCheckListComboBox::PopupClosed, this, nullptr);
     auto* self = const_cast<TCheckListDelegate*>(this);
     emit self->commitData(combo);
     emit self->closeEditor(combo);

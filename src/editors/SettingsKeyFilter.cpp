@@ -17,6 +17,12 @@ std::function<void()>& BeepHandler() {
 
 bool PassesUnfiltered(const QKeyEvent* key) {
   switch (key->key()) {
+    case Qt::Key_Control:
+    case Qt::Key_Shift:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+    case Qt::Key_AltGr:
+      return true;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
     case Qt::Key_Return:

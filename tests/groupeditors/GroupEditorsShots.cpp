@@ -1,0 +1,89 @@
+// Writes a picture of every group editor in its open panel (and one of the
+// whole stack) into the folder given as the first argument.
+#include <QApplication>
+#include <QDir>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <functional>
+
+#include "codes/PartObjNumber.h"
+#include "config/SettingsXml.h"
+#include "editors/CsdSettings.h"
+#include "editors/CspSettings.h"
+#include "editors/KorvanObjectsSettings.h"
+#include "editors/KorvanOutSettings.h"
+#include "editors/OnlineSettings.h"
+#include "editors/SettingsPanel.h"
+#include "editors/VoiceGsmSettings.h"
+#include "editors/ZonesSettings.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
+  TSettingsList root;
+  if (!BuildDefaultSettings(root)) return 1;
+  root.GetSetting(1, 19, 0, -1, -1)->SetIntValue(1);
+  TPartObjNumberList objects;
+  objects.SetObjNumber(0x01, 101);
+  objects.SetObjNumber(0x12, 1200);
+
+  QScrollArea area;
+  area.resize(1100, 900);
+  auto* content = new QWidget;
+  auto* layout = new QVBoxLayout(content);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  area.setWidget(content);
+  area.setWidgetResizable(true);
+
+  struct Entry {
+    const char* File;
+    QString Caption;
+    std::function<TSettingsFrame*(TSettingsPanelFrame*)> Make;
+  };
+  const QList<Entry> entries = {
+      {"korvan-out", "Параметры Korvan по выходу", [](auto* p) { return new TKorvanOutSettingsFrame(p); }},
+      {"korvan-objects", "Настройка номеров объектов на номера разделов при передаче по Korvan",
+       [&](auto* p) {
+         auto* f = new TKorvanObjectsSettingsFrame(p);
+         f->SetPartObjNumberList(&objects);
+         return f;
+       }},
+      {"zone-4", "Параметры зоны 4",
+       [](auto* p) {
+         auto* f = new TZonesSettingsFrame(p);
+         f->SetZoneNumber(3);
+         return f;
+       }},
+      {"csp", "Параметры операторов сотовой связи", [](auto* p) { return new TCspSettingsFrame(p); }},
+      {"csd", "Параметры подключения по каналу CSD", [](auto* p) { return new TCsdSettingsFrame(p); }},
+      {"voice", "Параметры подключения по голосовому каналу GSM", [](auto* p) { return new TVoiceGsmSettingsFrame(p); }},
+      {"online", "Параметры подключения по каналу GPRS", [](auto* p) { return new TOnlineSettingsFrame(p); }},
+  };
+  QList<TSettingsPanelFrame*> panels;
+  for (const Entry& e : entries) {
+    auto* panel = new TSettingsPanelFrame(content);
+    layout->addWidget(panel);
+    panel->SetPanelCaption(e.Caption);
+    panel->SetScrollBox(&area);
+    TSettingsFrame* frame = e.Make(panel);
+    frame->SetSettingsList(&root);
+    panel->SetSettingsFrame(frame);
+    panels << panel;
+  }
+  layout->addStretch();
+  area.show();
+  for (TSettingsPanelFrame* panel : panels) {
+    panel->HideInfoPanel();
+    if (!panel->InitSettings()) return 2;
+    panel->ShowInfoPanel();
+  }
+  QTimer::singleShot(300, [&] {
+    for (int i = 0; i < panels.size(); ++i)
+      panels[i]->grab().save(out.filePath(QStringLiteral("%1.png").arg(QString::fromLatin1(entries[i].File))));
+    area.grab().save(out.filePath(QStringLiteral("stack.png")));
+    app.quit();
+  });
+  return app.exec();
+}
