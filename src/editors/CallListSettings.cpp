@@ -29,6 +29,15 @@ TCallListSettingsFrame::TCallListSettingsFrame(TSettingsPanelFrame* owner, const
     NumberEdits << PlaceEdit(this, editName.c_str(), 500, 8 + n * rowPitch, 130, label);
   }
   NumberEdits[0]->setText(QStringLiteral("12345678901234567890"));
+  QList<QLabel*> paramLabels, numberLabels;
+  for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+    (label->x() < ParamEdits[0]->x() ? paramLabels : numberLabels) << label;
+  int right = 0;
+  for (QLabel* label : paramLabels) right = std::max(right, label->x() + label->width());
+  ShiftControlsRightOf(this, ParamEdits[0]->x(), right + 6 - ParamEdits[0]->x());
+  right = 0;
+  for (QLabel* label : numberLabels) right = std::max(right, label->x() + label->width());
+  ShiftControlsRightOf(this, NumberEdits[0]->x(), right + 6 - NumberEdits[0]->x());
   QList<QLineEdit*> order = ParamEdits + NumberEdits;
   for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
   FParamValues = QList<uint8_t>(params.size(), 0);

@@ -58,6 +58,7 @@ TCspSettingsFrame::TCspSettingsFrame(TSettingsPanelFrame* owner) : TSettingsFram
 void TCspSettingsFrame::InitColumn() {
   View->setModel(FDataSource);
   SetupSettingsGrid(View, {20, 105, 40, 190, 105, 105, 105, 105});
+  FitColumnToText(View, 2, QStringLiteral("00000"));
 }
 
 bool TCspSettingsFrame::InitSettings() {

@@ -53,6 +53,29 @@ void FillComboNumbers(QComboBox* combo, std::initializer_list<QPair<QString, int
   combo->setCurrentIndex(-1);
 }
 
+void ShiftControlsRightOf(QWidget* frame, int x, int delta) {
+  if (delta <= 0) return;
+  for (QWidget* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (child->x() >= x) child->move(child->x() + delta, child->y());
+  frame->resize(frame->width() + delta, frame->height());
+}
+
+void MakeRoomForLabels(QWidget* frame, std::initializer_list<QLabel*> labels, QWidget* firstInput) {
+  int right = 0;
+  for (QLabel* label : labels) {
+    label->adjustSize();
+    right = std::max(right, label->x() + label->width());
+  }
+  ShiftControlsRightOf(frame, firstInput->x(), right + 6 - firstInput->x());
+}
+
+void FitComboToItems(QWidget* frame, QComboBox* combo) {
+  const int needed = combo->sizeHint().width();
+  if (needed <= combo->width()) return;
+  ShiftControlsRightOf(frame, combo->x() + combo->width(), needed - combo->width());
+  combo->resize(needed, combo->height());
+}
+
 void ShowApplyError(TSettingsFrame* frame, const QString& message) {
   if (!frame) return;
   if (frame->OnApplyError) frame->OnApplyError(frame);

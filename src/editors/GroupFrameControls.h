@@ -27,6 +27,16 @@ QPushButton* PlaceButton(QWidget* parent, const char* name, const QString& text,
 // Fills a drop-down list with (text, number) items; nothing is selected.
 void FillComboNumbers(QComboBox* combo, std::initializer_list<QPair<QString, int>> items);
 
+// The product's positions suit its narrow desktop font. Where the system's
+// font is wider, the controls right of a column boundary move right so that
+// nothing is clipped:
+// - every label of Labels ends at least 6 pixels before FirstInput;
+void MakeRoomForLabels(QWidget* frame, std::initializer_list<QLabel*> labels, QWidget* firstInput);
+// - a combo box grows to show its longest item, pushing what stands to its right.
+void FitComboToItems(QWidget* frame, QComboBox* combo);
+// Moves every direct child of Frame whose left edge is at or right of X by Delta.
+void ShiftControlsRightOf(QWidget* frame, int x, int delta);
+
 // An editor's own validation failure: the frame's OnApplyError (its panel
 // opens), then the message box with the product's caption.
 void ShowApplyError(TSettingsFrame* frame, const QString& message);

@@ -65,6 +65,7 @@ TKorvanObjectsSettingsFrame::TKorvanObjectsSettingsFrame(TSettingsPanelFrame* ow
   QLabel* label =
       PlaceLabel(this, "Part0TitleLabel", QStringLiteral("Номер объекта для нулевого раздела"), 20, 11);
   Part0Edit = PlaceEdit(this, "Part0Edit", 230, 8, 120, label);
+  MakeRoomForLabels(this, {label}, Part0Edit);
   View = new QTableView(this);
   View->setObjectName(QStringLiteral("View"));
   View->setAccessibleName(QStringLiteral("Номера объектов разделов"));

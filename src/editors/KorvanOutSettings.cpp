@@ -75,6 +75,17 @@ TKorvanOutSettingsFrame::TKorvanOutSettingsFrame(TSettingsPanelFrame* owner) : T
                       MixCB,              MixCountEdit};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
+  const auto label = [this](const char* name) { return findChild<QLabel*>(QString::fromLatin1(name)); };
+  MakeRoomForLabels(this,
+                    {label("FormatTitleLabel"), label("KeyLabel"), label("ObjectTitleLabel"),
+                     label("AutoTestTimeTitleLabel"), label("AutoTestUseLastTitleLabel"),
+                     label("AutoTestEpafCodeTitleLabel")},
+                    FormatCB);
+  MakeRoomForLabels(this,
+                    {label("PacketTitleLabel"), label("CadrTitleLabel"), label("PacketDelayTitleLabel"),
+                     label("MixTitleLabel"), label("MixCountTitleLabel")},
+                    PacketEdit);
+
   FillOnOff(FormatCB);
   FillOnOff(AutoTestUseLastCB);
   FillOnOff(MixCB);

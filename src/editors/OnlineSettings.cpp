@@ -89,6 +89,8 @@ TOnlineSettingsFrame::TOnlineSettingsFrame(TSettingsPanelFrame* owner) : TSettin
   CloudPortTitleLabel = PlaceLabel(this, "CloudPortTitleLabel", QStringLiteral("Порт сервера"), 364, 67);
   CloudPortEdit = PlaceEdit(this, "CloudPortEdit", 452, 64, 193, CloudPortTitleLabel);
   new TDigitKeyFilter(CloudPortEdit, -1);
+  MakeRoomForLabels(this, {l}, OnlineProtocolCB);
+  MakeRoomForLabels(this, {CloudAddressTitleLabel, CloudPortTitleLabel}, CloudAddressEdit);
   // Tab order: the port box, the address box, then the protocol.
   setTabOrder(View, CloudPortEdit);
   setTabOrder(CloudPortEdit, CloudAddressEdit);

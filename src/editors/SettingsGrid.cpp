@@ -45,6 +45,14 @@ void SetupSettingsGrid(QTableView* view, const QList<int>& widths) {
   }
 }
 
+void FitColumnToText(QTableView* view, int column, const QString& sample) {
+  const int needed = view->fontMetrics().horizontalAdvance(sample) + 12;
+  const int width = view->columnWidth(column);
+  if (needed <= width) return;
+  view->horizontalHeader()->resizeSection(column, needed);
+  view->resize(view->width() + needed - width, view->height());
+}
+
 // ---- TGroupDataSource
 
 QVariant TGroupDataSource::data(const QModelIndex& index, int role) const {

@@ -16,6 +16,10 @@ class QTableView;
 // click into the current cell or by typing.
 void SetupSettingsGrid(QTableView* view, const QList<int>& widths);
 
+// Widens a column (and the view) where Sample, the longest text the column
+// holds, would not fit the product's width in the system's font.
+void FitColumnToText(QTableView* view, int column, const QString& sample);
+
 // Model base of the group editors' grids: label columns cannot take the focus
 // (they are neither editable nor selectable); cells may be centred.
 class TGroupDataSource : public TSettingsDataSource {

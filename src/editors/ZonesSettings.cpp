@@ -84,6 +84,9 @@ TZonesSettingsFrame::TZonesSettingsFrame(TSettingsPanelFrame* owner) : TSettings
   RouteWheelOf(View);
   FillComboNumbers(LineTypeCB,
                    {{QStringLiteral("Нормально замкнутая"), 0}, {QStringLiteral("Нормально разомкнутая"), 1}});
+  MakeRoomForLabels(this, {findChild<QLabel*>(QStringLiteral("LineTypeTitleLabel")), l}, LineTypeCB);
+  FitComboToItems(this, LineTypeCB);
+  DeadTimeEdit->resize(LineTypeCB->width(), DeadTimeEdit->height());
   connect(LineTypeCB, &QComboBox::currentIndexChanged, this,
           [this] { FLineTypeValue = static_cast<uint32_t>(ComboNumber(LineTypeCB, 0)); });
   connect(ResetButton, &QPushButton::clicked, this, [this] { OnResetButtonClick(); });

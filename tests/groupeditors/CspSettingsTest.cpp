@@ -24,7 +24,13 @@ TEST_F(CspTest, GridShowsSixOperatorsWithTheirSevenFields) {
   for (int c = 0; c < captions.size(); ++c)
     EXPECT_EQ(view->model()->headerData(c, Qt::Horizontal).toString(), captions[c]);
   const int widths[] = {20, 105, 40, 190, 105, 105, 105, 105};
-  for (int c = 0; c < 8; ++c) EXPECT_EQ(view->columnWidth(c), widths[c]) << c;
+  // PLMN widens where the system's font needs it for five digits.
+  for (int c = 0; c < 8; ++c) {
+    if (c == 2)
+      EXPECT_GE(view->columnWidth(c), widths[c]);
+    else
+      EXPECT_EQ(view->columnWidth(c), widths[c]) << c;
+  }
   EXPECT_EQ(Cell(view, 0, 0), "1");
   EXPECT_EQ(Cell(view, 5, 0), "6");
   EXPECT_EQ(Cell(view, 1, 1), "MTS");
