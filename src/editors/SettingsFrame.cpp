@@ -5,7 +5,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPalette>
 #include <QScrollArea>
 #include <QWheelEvent>
@@ -15,6 +17,7 @@
 #include "common/Cp1251.h"
 #include "config/Settings.h"
 #include "editors/SettingsPanel.h"
+#include "editors/Translations.h"
 #include "editors/WidgetMessageBoxes.h"
 #include "workflows/ConfiguratorSession.h"
 
@@ -47,7 +50,9 @@ bool TSettingsFrame::OnFrameMouseWheel(int delta) {
 
 void TSettingsFrame::FocusControl(QWidget* control) {
   GuardedCall("TSettingsFrame.FocusControl " + objectName().toStdString(), [&] {
-    if (!control || !isVisible()) return;
+    if (!control || isHidden()) return;
+    if (!control->isVisible() || !control->isEnabled())
+      throw EKorvanError("Cannot focus a disabled or invisible control " + control->objectName().toStdString());
     control->setFocus(Qt::OtherFocusReason);
   });
 }
@@ -76,6 +81,21 @@ bool TSettingsFrame::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return QFrame::eventFilter(watched, event);
+}
+
+// ---- TSettingsGridView
+
+TSettingsGridView::TSettingsGridView(QWidget* parent) : QTableView(parent) {
+  verticalHeader()->hide();
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+}
+
+void TSettingsGridView::paintEvent(QPaintEvent* event) {
+  QTableView::paintEvent(event);
+  if (model() && model()->rowCount() > 0) return;
+  QPainter painter(viewport());
+  painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+  painter.drawText(viewport()->rect().adjusted(0, 8, 0, 0), Qt::AlignHCenter | Qt::AlignTop, EmptyGridNote());
 }
 
 // ---- TSettingsDataSource

@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QFrame>
 #include <QString>
+#include <QTableView>
 #include <QVariant>
 #include <functional>
 #include <string>
@@ -57,7 +58,8 @@ public:
   // Scrolls the host's scroll box by one step of its vertical bar: down for a
   // delta <= 0, up otherwise. Returns true (the event is handled).
   bool OnFrameMouseWheel(int delta);
-  // Gives Control the input focus when the frame is visible; failures are logged.
+  // Gives Control the input focus when the frame is visible. A control that
+  // cannot take it (its panel hidden by the host) is logged, not an error.
   void FocusControl(QWidget* control);
 
 protected:
@@ -115,6 +117,17 @@ protected:
 
 private:
   QStringList FCaptions;
+};
+
+// The grid view of the group editors: a table over a TSettingsDataSource that
+// shows "<Нет данных для отображения>" while it has no rows.
+class TSettingsGridView : public QTableView {
+  Q_OBJECT
+public:
+  explicit TSettingsGridView(QWidget* parent = nullptr);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
 };
 
 // The validators' widget forms. On failure each calls the frame's OnApplyError

@@ -1,0 +1,42 @@
+// KorvanGsm3Config: the Korvan GSM III configurator.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
+
+#include "configurator/KorvanGsm3ConfigMain.h"
+#include "editors/Translations.h"
+#include "editors/WidgetMessageBoxes.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("KorvanGsm3Config"));
+  LoadRussianTranslations(app);
+
+  QCommandLineParser options;
+  options.setApplicationDescription(QStringLiteral("Конфигуратор Korvan GSM III"));
+  const QCommandLineOption portOption(QStringLiteral("port"),
+                                      QStringLiteral("Последовательный порт вместо поиска устройства по USB."),
+                                      QStringLiteral("ПУТЬ"));
+  options.addOption(portOption);
+  options.addHelpOption();
+  options.addPositionalArgument(QStringLiteral("ФАЙЛ"), QStringLiteral("Файл конфигурации (.KorvanCnf), открываемый после запуска."),
+                                QStringLiteral("[ФАЙЛ]"));
+  options.process(app);
+
+  TWidgetMessageBoxes messages;
+  TConfiguratorOptions settings;
+  settings.PortOption = options.value(portOption);
+  settings.Messages = &messages;
+  TKorvanGsm3ConfigMainForm form(settings);
+  messages.SetParent(&form);
+  const QStringList files = options.positionalArguments();
+  QObject::connect(&form, &TKorvanGsm3ConfigMainForm::StartupFinished, &form, [&](bool ok) {
+    // The program ends when the default configuration cannot be built.
+    if (!ok) {
+      QTimer::singleShot(0, &app, [] { QCoreApplication::exit(1); });
+      return;
+    }
+    if (!files.isEmpty()) form.OpenConfiguration(files.first());
+  });
+  return app.exec();
+}

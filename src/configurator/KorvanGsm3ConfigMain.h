@@ -1,0 +1,238 @@
+#pragma once
+// The configurator's main window. It owns the configuration in memory (the
+// settings tree and the live conversion lists), the sixteen settings panels
+// with their editors, the device link and its workflows, and stays thin:
+// device work runs through TConfiguratorSession, file work through the
+// configuration-file functions, every message through IMessageBoxes.
+#include <QMainWindow>
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "configurator/ConfiguratorIni.h"
+
+class QAction;
+class QFileDialog;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QScrollArea;
+class QToolBar;
+class QVBoxLayout;
+class IMessageBoxes;
+class TVexaController;
+class TConfiguratorSession;
+class TSettingsList;
+class TCidEpafTypesList;
+class TEpafCidList;
+class TPartObjNumberList;
+class TCidEpafFile;
+class TEpafCidFile;
+class TSettingsFrame;
+class TSettingsPanelFrame;
+
+// The window's file dialogs; tests answer them without a screen.
+class IFileDialogs {
+public:
+  virtual ~IFileDialogs() = default;
+  // The chosen file, or empty when the dialog was cancelled.
+  virtual QString OpenFileName(QWidget* parent, const QString& title, const QString& filter,
+                               const QString& suffix) = 0;
+  virtual QString SaveFileName(QWidget* parent, const QString& title, const QString& filter,
+                               const QString& suffix) = 0;
+};
+
+// The toolkit's own file dialog, as the window shows it (Russian texts, the
+// product's filter and title, the default extension added to typed names).
+QFileDialog* MakeConfiguratorFileDialog(QWidget* parent, bool save, const QString& title, const QString& filter,
+                                        const QString& suffix);
+
+class TWidgetFileDialogs : public IFileDialogs {
+public:
+  QString OpenFileName(QWidget* parent, const QString& title, const QString& filter, const QString& suffix) override;
+  QString SaveFileName(QWidget* parent, const QString& title, const QString& filter, const QString& suffix) override;
+};
+
+struct TConfiguratorOptions {
+  QString ProgramFolder;  // empty: the executable's folder
+  QString IniFolder;      // empty: the program folder, or the per-user folder when that is not writable
+  QString PortOption;     // --port
+  IMessageBoxes* Messages = nullptr;     // required, not owned
+  IFileDialogs* FileDialogs = nullptr;   // not owned; null: the toolkit's dialogs
+  // Called on the new controller before it starts (tests put a device behind it).
+  std::function<void(TVexaController&)> PrepareController;
+};
+
+// The panels in host order: the order of creation and of every operation on
+// all panels. Their places on screen are given by the panel table.
+enum TPanelIndex {
+  piMain,
+  piExt232,
+  piKorvanOut,
+  piKorvanIn,
+  piKorvanObjects,
+  piZone1,
+  piZone2,
+  piZone3,
+  piZone4,
+  piCidEpaf,
+  piEpafCid,
+  piCsp,
+  piCsd,
+  piVoiceGsm,
+  piOnline,
+  piSimRegim,
+  PanelCount
+};
+
+using TFrameFactory = std::function<TSettingsFrame*(TSettingsPanelFrame*)>;
+
+class TKorvanGsm3ConfigMainForm : public QMainWindow {
+  Q_OBJECT
+public:
+  explicit TKorvanGsm3ConfigMainForm(const TConfiguratorOptions& options, QWidget* parent = nullptr);
+  ~TKorvanGsm3ConfigMainForm() override;
+
+  // Opens a configuration file pair as "Открыть конфигурацию" does after its dialog.
+  bool OpenConfiguration(const QString& fileName);
+
+  bool StartupDone() const { return FStartupDone; }
+  bool CanClose() const;
+  const TConfiguratorIni& Ini() const { return FIni; }
+  QString IniFileName() const;
+  QString DefaultTablesFile() const;
+  TSettingsPanelFrame* Panel(int index) const { return FPanels[index]; }
+  TSettingsFrame* Frame(int index) const { return FFrames[index]; }
+  TSettingsList* Settings() const { return FSettings.get(); }
+  TCidEpafTypesList* CidEpafList() const { return FCidEpafList.get(); }
+  TEpafCidList* EpafCidList() const { return FEpafCidList.get(); }
+  TPartObjNumberList* PartObjNumberList() const { return FPartObjNumberList.get(); }
+  TVexaController* Controller() const { return FController.get(); }
+  TConfiguratorSession* Session() const { return FSession.get(); }
+  QScrollArea* InfoScrollBox() const { return FInfoScrollBox; }
+
+  QAction* NewAction;
+  QAction* ReadAction;
+  QAction* WriteAction;
+  QAction* LoadFileAction;
+  QAction* SaveFileAction;
+  QAction* LoadCidEpafAction;
+  QAction* ImportCidEpafAction;
+  QAction* ExportCidEpafAction;
+  QAction* ImportEpafCidAction;
+  QAction* ExportEpafCidAction;
+  QAction* StorageFormatAction;
+  QAction* SetDateTimeAction;
+  QAction* OpenAllAction;
+  QAction* CloseAllAction;
+  QLabel* VersionStatus;     // status panel 0
+  QLabel* ConnectionStatus;  // status panel 1
+  QLabel* StateStatus;       // status panel 2
+  QProgressBar* ProgressBar; // status panel 3
+
+signals:
+  // Start-up ended: the window is shown, or the program must end.
+  void StartupFinished(bool ok);
+  // The live tables or object numbers were replaced as a whole (New, Open, a
+  // read, a load or an import): their editors show them again and clear
+  // their edit boxes. Factories connect their frames here.
+  void CidEpafReplaced();
+  void EpafCidReplaced();
+  void PartObjNumbersReplaced();
+
+public slots:
+  // An editor changed a live table: the export actions follow its row count.
+  void OnCidEpafListChange();
+  void OnEpafCidListChange();
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  // One row of the panel table, in host order.
+  struct TPanelRow {
+    const char* Caption;
+    int ScreenPosition;    // from the top of the panel area
+    bool Shown;            // hidden panels are disabled too, but take part in everything
+    const char* InitError; // message when InitSettings fails; null for the conversion-table panels
+    TFrameFactory Factory; // null: the panel stays without an editor
+    // After the frame's successful Apply (the object numbers go back to the live list).
+    std::function<void(TSettingsFrame*)> Applied = {};
+  };
+  std::vector<TPanelRow> PanelTable();
+
+  void CreateActions();
+  void CreateStatusBar();
+  void CreatePanels();
+  void OnStartProgramTimer();
+  void ReadIniFile();
+  void SetController();
+  void SetPanels();
+  void SetLabelPanels();
+  void HideInfoPanels();
+  void ShowInfoPanels();
+  void SetIsEnabledPanels(bool value);
+  bool ReadDataFromForm();
+  bool SetLoadedParameters();
+  void ShowCurrentState();
+  void SetBusy(bool busy);
+  bool SetDefaultParameters();
+  void DeleteTempFiles();
+  void RestorePlacement();
+  void SavePlacement();
+  void ShowError(const QString& text);
+
+  // The live tables were replaced: their editors redisplay and clear their edits.
+  void CidEpafTablesReplaced();
+  void EpafCidTableReplaced();
+  void ObjectNumbersReplaced();
+
+  void OnNewActionExecute();
+  void OnReadActionExecute();
+  void OnWriteActionExecute();
+  void OnLoadFileActionExecute();
+  void OnSaveFileActionExecute();
+  void OnLoadCidEpafActionExecute();
+  void OnImportCidEpafActionExecute();
+  void OnExportCidEpafActionExecute();
+  void OnImportEpafCidActionExecute();
+  void OnExportEpafCidActionExecute();
+  void OnStorageFormatActionExecute();
+  void OnSetDateTimeActionExecute();
+  void OnOpenAllActionExecute();
+  void OnCloseAllActionExecute();
+  void OnStateMessage(const QString& text, bool error);
+  void OnProgress(qint64 position, qint64 maximum, bool visible);
+
+  TConfiguratorOptions FOptions;
+  QString FProgramFolder;
+  QString FIniFolder;
+  TConfiguratorIni FIni;
+  std::unique_ptr<TWidgetFileDialogs> FWidgetDialogs;
+  IFileDialogs* FFileDialogs;
+  IMessageBoxes* FMessages;
+  std::unique_ptr<QTemporaryDir> FPrivateTemp;
+  QString FTempFolder;
+  bool FStartupDone = false;
+  bool FClosing = false;
+
+  std::unique_ptr<TSettingsList> FSettings;
+  std::unique_ptr<TCidEpafTypesList> FCidEpafList;
+  std::unique_ptr<TEpafCidList> FEpafCidList;
+  std::unique_ptr<TPartObjNumberList> FPartObjNumberList;
+  std::unique_ptr<TCidEpafFile> FCidEpafFile;
+  std::unique_ptr<TEpafCidFile> FEpafCidFile;
+  std::unique_ptr<TVexaController> FController;
+  std::unique_ptr<TConfiguratorSession> FSession;
+
+  std::vector<TPanelRow> FPanelRows;
+  TSettingsPanelFrame* FPanels[PanelCount] = {};
+  TSettingsFrame* FFrames[PanelCount] = {};
+  QScrollArea* FInfoScrollBox = nullptr;
+  QWidget* FPanelArea = nullptr;
+  QMenu* FOperationsMenu = nullptr;
+  QToolBar* FToolBar = nullptr;
+};
