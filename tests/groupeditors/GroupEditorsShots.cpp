@@ -1,13 +1,20 @@
 // Writes a picture of every group editor in its open panel (and one of the
-// whole stack) into the folder given as the first argument.
+// whole stack) into the folder given as the first argument. With
+// "--window FILE" it writes a picture of the configurator window with the
+// operator, CSD and GPRS panels open instead (the README's picture).
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
 
 #include "codes/PartObjNumber.h"
+#include "configurator/KorvanGsm3ConfigMain.h"
+#include "editors/Translations.h"
+#include "workflows/MessageBoxes.h"
 #include "config/SettingsXml.h"
 #include "editors/CsdSettings.h"
 #include "editors/CspSettings.h"
@@ -18,8 +25,44 @@
 #include "editors/VoiceGsmSettings.h"
 #include "editors/ZonesSettings.h"
 
+namespace {
+
+int WindowPicture(QApplication& app, const QString& file) {
+  QTemporaryDir folder;
+  QFile::copy(QStringLiteral(KORVAN_BIN_DIR "/KorvanGsm3Config.KorvanCid"),
+              QDir(folder.path()).filePath("KorvanGsm3Config.KorvanCid"));
+  TScriptedMessageBoxes boxes;
+  TConfiguratorOptions options;
+  options.ProgramFolder = folder.path();
+  options.IniFolder = folder.path();
+  options.Messages = &boxes;
+  options.PortOption = QDir(folder.path()).filePath("no-device");
+  TKorvanGsm3ConfigMainForm form(options);
+  bool ok = false;
+  QObject::connect(&form, &TKorvanGsm3ConfigMainForm::StartupFinished, [&](bool started) {
+    ok = started;
+    if (!started) {
+      app.quit();
+      return;
+    }
+    form.resize(1120, 860);
+    for (int panel : {piCsd, piOnline, piCsp}) form.Panel(panel)->ShowInfoPanel();
+    QTimer::singleShot(500, [&] {
+      form.grab().save(file);
+      app.quit();
+    });
+  });
+  app.exec();
+  return ok ? 0 : 3;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  LoadRussianTranslations(app);
+  if (argc > 2 && QString::fromLatin1(argv[1]) == QLatin1String("--window"))
+    return WindowPicture(app, QString::fromLocal8Bit(argv[2]));
   const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
   TSettingsList root;
   if (!BuildDefaultSettings(root)) return 1;
