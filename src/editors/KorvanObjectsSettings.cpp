@@ -74,7 +74,10 @@ TKorvanObjectsSettingsFrame::TKorvanObjectsSettingsFrame(TSettingsPanelFrame* ow
   RouteWheelOf(View);
 }
 
-TKorvanObjectsSettingsFrame::~TKorvanObjectsSettingsFrame() = default;
+TKorvanObjectsSettingsFrame::~TKorvanObjectsSettingsFrame() {
+  // The grid's model outlives the list by a moment: it must not reach it.
+  if (FDataSource) FDataSource->SetList(nullptr);
+}
 
 void TKorvanObjectsSettingsFrame::SetPartObjNumberList(const TPartObjNumberList* list) {
   GuardedCall("TKorvanObjectsSettingsFrame.SetPartObjNumberList", [&] {

@@ -1,8 +1,8 @@
 // Key filters of the hour, minute and port boxes. Qt delivers every key as a
-// key press; the ones that type no character (arrows, Home, Delete, Tab,
-// Enter) pass, as they do not reach a character filter on the desktop the
-// product comes from. Key combinations with Ctrl type a control character
-// there, so the paste combination is refused like any other non-digit.
+// key press; keys that type no character (arrows, Home, Delete, Tab, Enter)
+// pass. A key combination with Ctrl counts as a character, so the paste
+// combination is refused like any other non-digit; the window's own
+// shortcuts keep working.
 #include "editors/SettingsKeyFilter.h"
 
 #include <QApplication>
@@ -58,16 +58,6 @@ void TDigitKeyFilter::Refuse() {
 
 bool TDigitKeyFilter::eventFilter(QObject* watched, QEvent* event) {
   if (watched != FEdit) return false;
-  if (event->type() == QEvent::ShortcutOverride) {
-    // Keep the edit box's own shortcuts (paste, cut, undo ...) from acting:
-    // the key press below decides about them.
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (!PassesUnfiltered(key)) {
-      event->accept();
-      return true;
-    }
-    return false;
-  }
   if (event->type() != QEvent::KeyPress) return false;
   auto* key = static_cast<QKeyEvent*>(event);
   if (PassesUnfiltered(key)) return false;
