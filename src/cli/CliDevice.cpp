@@ -31,47 +31,6 @@
 
 namespace {
 
-// Options every device command takes.
-struct TDeviceOptions {
-  QString Port;         // fixed serial device; empty: USB discovery
-  QString LogFile;      // protocol log
-  int WaitSeconds = 30; // how long the device may take to appear
-};
-
-// Takes the global device options out of Args; false (message printed) on a
-// malformed option.
-bool TakeDeviceOptions(QStringList& args, TDeviceOptions& options) {
-  for (int i = 0; i < args.size();) {
-    const QString a = args[i];
-    auto value = [&](QString& out) {
-      if (i + 1 >= args.size()) {
-        CliError(QStringLiteral("Параметру %1 нужно значение").arg(a));
-        return false;
-      }
-      out = args[i + 1];
-      args.remove(i, 2);
-      return true;
-    };
-    if (a == "--port") {
-      if (!value(options.Port)) return false;
-    } else if (a == "--log") {
-      if (!value(options.LogFile)) return false;
-    } else if (a == "--wait") {
-      QString text;
-      if (!value(text)) return false;
-      bool ok = false;
-      options.WaitSeconds = text.toInt(&ok);
-      if (!ok || options.WaitSeconds < 0) {
-        CliError(QStringLiteral("Неправильное время ожидания: %1").arg(text));
-        return false;
-      }
-    } else {
-      ++i;
-    }
-  }
-  return true;
-}
-
 // Progress on stderr: a bar on a terminal, plain percentage lines otherwise.
 class TCliProgress {
 public:
@@ -154,7 +113,9 @@ bool SaveConfiguration(const QString& file, TCliConfiguration& configuration, IM
 // One connected device session of the command line.
 class TCliDeviceRun {
 public:
-  explicit TCliDeviceRun(const TDeviceOptions& options) : Options(options), Messages(Progress) {}
+  // The command's time bound starts here.
+  explicit TCliDeviceRun(const TCliGlobalOptions& options)
+      : Options(options), Messages(Progress), Stop(options.TimeoutSeconds) {}
 
   // Creates the controller and the session on Configuration and waits for the
   // device to be connected and checked; false (message printed) when it is
@@ -190,10 +151,12 @@ public:
                      [&](const QString&, bool error) {
                        if (error) loop.quit();
                      });
+    QObject::connect(&Stop, &TCliStop::Stop, &loop, &QEventLoop::quit);
     QTimer::singleShot(Options.WaitSeconds * 1000, &loop, &QEventLoop::quit);
     Controller->SetControllerMode(cmCommand);
     Controller->SetActive(true);
     loop.exec();
+    if (Stop.Stopped()) return Stopped();
     if (accepted) return *accepted;
     if (Session->StateIsError())
       CliError(Session->StateMessage());
@@ -204,6 +167,7 @@ public:
 
   // Runs one device action to its end; true when it succeeded.
   bool Run(const std::function<bool()>& start) {
+    if (Stop.Stopped()) return false;
     std::optional<bool> result;
     QEventLoop loop;
     auto connection = QObject::connect(Session.get(), &TConfiguratorSession::TaskFinished, &loop,
@@ -211,6 +175,7 @@ public:
                                          result = success;
                                          loop.quit();
                                        });
+    QObject::connect(&Stop, &TCliStop::Stop, &loop, &QEventLoop::quit);
     if (!start()) {
       QObject::disconnect(connection);
       CliError(QStringLiteral("Korvan GSM III занят"));
@@ -218,6 +183,7 @@ public:
     }
     if (!result) loop.exec();
     QObject::disconnect(connection);
+    if (!result) return Stopped();
     Progress.Close();
     if (!*result && !Session->StateMessage().isEmpty() && Session->StateIsError())
       CliError(Session->StateMessage());
@@ -231,54 +197,40 @@ public:
   TVexaController& Ctrl() { return *Controller; }
 
 private:
-  TDeviceOptions Options;
+  // The time bound ran out or a signal came: a transfer is cancelled on the
+  // line, the transfer files are deleted and the port is closed, so the
+  // device is ready for the next command. Always false.
+  bool Stopped() {
+    Progress.Close();
+    if (Controller) {
+      CliCancelTransfer(*Controller);
+      Controller->SetActive(false);
+    }
+    if (Session) Session->DeleteTempFiles();
+    CliError(Stop.Reason());
+    return false;
+  }
+
+  TCliGlobalOptions Options;
   TCliProgress Progress;
   TCliMessageBoxes Messages;
+  TCliStop Stop;
   QTemporaryDir TempDir;
   std::unique_ptr<TVexaController> Controller;
   std::unique_ptr<TConfiguratorSession> Session;
 };
 
-bool WantsHelp(const QStringList& args) { return args.contains("--help") || args.contains("-h"); }
-
-const char* const DeviceOptionsHelp =
-    "  --port PATH     последовательный порт (иначе KORVAN_PORT, иначе поиск по USB)\n"
-    "  --log FILE      протокол обмена с устройством\n"
-    "  --wait SECONDS  сколько ждать подключения устройства (30)";
-
-void PrintUsage(const char* usage) {
-  CliOut(QString::fromUtf8(usage));
-  CliOut(QString::fromUtf8(DeviceOptionsHelp));
-}
-
-// Parses the device options and the expected number of plain arguments;
-// returns cliOk, or the exit code to stop with.
-int Prepare(QStringList& args, TDeviceOptions& options, const char* usage, int plainArgs) {
-  if (WantsHelp(args)) {
-    PrintUsage(usage);
-    return -1;
-  }
-  if (!TakeDeviceOptions(args, options)) return cliUsage;
-  int plain = 0;
-  for (const auto& a : args)
-    if (!a.startsWith("--")) ++plain;
-  if (plain != plainArgs) {
-    PrintUsage(usage);
-    return cliUsage;
-  }
-  return cliOk;
-}
-
 // ---------------------------------------------------------------------------
 
 int RunInfo(const QStringList& arguments) {
-  QStringList args = arguments;
-  TDeviceOptions options;
-  const bool json = args.removeAll("--json") > 0;
-  if (int rc = Prepare(args, options, "Использование: korvan-cli info [--json] [--port PATH] [--log FILE] [--wait SECONDS]", 0);
-      rc != cliOk)
-    return rc < 0 ? cliOk : rc;
-  TCliDeviceRun run(options);
+  TCliArguments cl("info", "[--json]",
+                   {QStringLiteral("Печатает версию основной программы, номер объекта и можно ли конфигурировать "
+                                   "устройство (код выхода 1, когда нельзя).")});
+  const QCommandLineOption jsonOption("json", QStringLiteral("одна строка JSON: mainVersion, account, accepted"));
+  cl.AddOption(jsonOption);
+  if (auto rc = cl.Parse(arguments, 0, 0)) return *rc;
+  const bool json = cl.IsSet(jsonOption);
+  TCliDeviceRun run(cl.Global());
   const bool accepted = run.Connect(nullptr);
   const auto& session = run.Sess();
   if (!accepted && !session.Refused()) return cliFailed;
@@ -298,15 +250,14 @@ int RunInfo(const QStringList& arguments) {
 }
 
 int RunRead(const QStringList& arguments) {
-  QStringList args = arguments;
-  TDeviceOptions options;
-  if (int rc = Prepare(args, options, "Использование: korvan-cli read ФАЙЛ.KorvanCnf [--port PATH] [--log FILE] [--wait SECONDS]", 1);
-      rc != cliOk)
-    return rc < 0 ? cliOk : rc;
-  const QString file = args.first();
+  TCliArguments cl("read", "ФАЙЛ.KorvanCnf",
+                   {QStringLiteral("Читает конфигурацию и таблицы преобразования из устройства в ФАЙЛ.KorvanCnf "
+                                   "и ФАЙЛ.KorvanCid.")});
+  if (auto rc = cl.Parse(arguments, 1, 1)) return *rc;
+  const QString file = cl.Plain().first();
   TCliConfiguration configuration;
   if (!NewConfiguration(configuration)) return cliFailed;
-  TCliDeviceRun run(options);
+  TCliDeviceRun run(cl.Global());
   if (!run.Connect(&configuration)) return cliFailed;
   if (!run.Run([&] { return run.Sess().ReadAction(); })) return cliFailed;
   return SaveConfiguration(file, configuration, run.Boxes()) ? cliOk : cliFailed;
@@ -327,18 +278,19 @@ bool SavedFilesOf(TCliConfiguration& configuration, IMessageBoxes* messages, TSa
 }
 
 int RunWrite(const QStringList& arguments) {
-  QStringList args = arguments;
-  TDeviceOptions options;
-  const bool verify = args.removeAll("--verify") > 0;
-  if (int rc = Prepare(args, options,
-                       "Использование: korvan-cli write ФАЙЛ.KorvanCnf [--verify] [--port PATH] [--log FILE] [--wait SECONDS]",
-                       1);
-      rc != cliOk)
-    return rc < 0 ? cliOk : rc;
-  const QString file = args.first();
+  TCliArguments cl("write", "ФАЙЛ.KorvanCnf [--verify]",
+                   {QStringLiteral("Записывает конфигурацию и таблицы из ФАЙЛ.KorvanCnf и ФАЙЛ.KorvanCid в устройство "
+                                   "и ждёт, пока устройство её применит.")});
+  const QCommandLineOption verifyOption(
+      "verify", QStringLiteral("затем прочитать конфигурацию и таблицы обратно и сравнить с записанными"));
+  cl.AddOption(verifyOption);
+  if (auto rc = cl.Parse(arguments, 1, 1)) return *rc;
+  const bool verify = cl.IsSet(verifyOption);
+  const QString file = cl.Plain().first();
   TCliConfiguration configuration;
   if (!NewConfiguration(configuration)) return cliFailed;
-  TCliDeviceRun run(options);
+  TCliDeviceRun run(cl.Global());
+  CliWarnIfNotConfigurationBlock(file);
   if (!OpenConfigurationFiles(file, &configuration.Settings, &configuration.CidEpaf, &configuration.EpafCid,
                               &configuration.Objects, run.Boxes()))
     return cliFailed;
@@ -368,22 +320,22 @@ int RunWrite(const QStringList& arguments) {
 }
 
 // Runs one action that needs no configuration.
-int RunSimple(const QStringList& arguments, const char* usage, bool (TConfiguratorSession::*action)()) {
-  QStringList args = arguments;
-  TDeviceOptions options;
-  if (int rc = Prepare(args, options, usage, 0); rc != cliOk) return rc < 0 ? cliOk : rc;
-  TCliDeviceRun run(options);
+int RunSimple(const QStringList& arguments, const char* command, const QString& description,
+              bool (TConfiguratorSession::*action)()) {
+  TCliArguments cl(command, QString(), {description});
+  if (auto rc = cl.Parse(arguments, 0, 0)) return *rc;
+  TCliDeviceRun run(cl.Global());
   if (!run.Connect(nullptr)) return cliFailed;
   return run.Run([&] { return (run.Sess().*action)(); }) ? cliOk : cliFailed;
 }
 
 int RunSetTime(const QStringList& args) {
-  return RunSimple(args, "Использование: korvan-cli set-time [--port PATH] [--log FILE] [--wait SECONDS]",
+  return RunSimple(args, "set-time", QStringLiteral("Устанавливает часы устройства по часам компьютера."),
                    &TConfiguratorSession::SetDateTimeAction);
 }
 
 int RunClearStorage(const QStringList& args) {
-  return RunSimple(args, "Использование: korvan-cli clear-storage [--port PATH] [--log FILE] [--wait SECONDS]",
+  return RunSimple(args, "clear-storage", QStringLiteral("Удаляет все события из хранилища устройства."),
                    &TConfiguratorSession::StorageFormatAction);
 }
 

@@ -1,5 +1,7 @@
 // korvan-cli: the product's command-line front end.
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
@@ -38,12 +40,16 @@ std::string ToCp1251(const QString& text) {
 namespace {
 
 void PrintToolHelp() {
-  CliOut(QStringLiteral("Использование: korvan-cli КОМАНДА [ПАРАМЕТРЫ]   (korvan-cli КОМАНДА --help)"));
+  CliOut(QStringLiteral("Использование: korvan-cli [ОБЩИЕ ПАРАМЕТРЫ] КОМАНДА [ПАРАМЕТРЫ]   (korvan-cli КОМАНДА --help)"));
   CliOut(QStringLiteral("Сервисная программа Korvan GSM III для командной строки. Команды:"));
   auto commands = CliCommands();
   std::sort(commands.begin(), commands.end(),
             [](const TCliCommand& a, const TCliCommand& b) { return a.Name < b.Name; });
   for (const auto& c : commands) CliOut(QStringLiteral("  %1 %2").arg(c.Name, -14).arg(c.Summary));
+  CliOut(QStringLiteral("Общие параметры, до или после команды: --port PATH, --log FILE, --wait SECONDS, "
+                        "--timeout SECONDS (по умолчанию %1)")
+             .arg(cliDefaultTimeoutSeconds));
+  CliOut(QStringLiteral("Коды выхода: 0 успех, 1 ошибка или различие, 2 неправильный вызов."));
   CliOut(QStringLiteral("Версия %1").arg(QString::fromStdString(ProductFileVersion())));
 }
 
@@ -52,7 +58,13 @@ void PrintToolHelp() {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName("korvan-cli");
+  // The parsers' own messages (a missing value ...) in Russian.
+  QTranslator qtTexts;
+  if (qtTexts.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(&qtTexts);
   QStringList args = QCoreApplication::arguments().mid(1);
+  const std::optional<QStringList> leading = CliTakeLeadingGlobalOptions(args);
+  if (!leading) return cliUsage;
   if (args.isEmpty()) {
     PrintToolHelp();
     return cliUsage;
@@ -67,7 +79,7 @@ int main(int argc, char** argv) {
     return cliOk;
   }
   for (const auto& c : CliCommands())
-    if (c.Name == name) return c.Run(args);
+    if (c.Name == name) return c.Run(*leading + args);
   CliError(QStringLiteral("Неизвестная команда: %1 (korvan-cli --help)").arg(name));
   return cliUsage;
 }

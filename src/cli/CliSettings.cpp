@@ -5,11 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <limits>
 
 #include "cli/CliCommand.h"
 #include "codes/CidEpafImage.h"
 #include "codes/CodesMessages.h"
+#include "common/CommonUtils.h"
 #include "common/Cp1251.h"
+#include "common/FileUtils.h"
 #include "config/SettingsFile.h"
 #include "config/SettingsKey.h"
 #include "config/SettingsXml.h"
@@ -19,15 +22,12 @@ namespace {
 const QString msgSchemaFailed = QStringLiteral("Ошибка инициализации параметров");
 const QString msgUnknownKey = QStringLiteral("Неизвестный параметр: %1");
 const QString msgNotAValue = QStringLiteral("Параметр %1 — группа или массив, а не значение");
-const QString msgBadAssignment = QStringLiteral("Ожидается ПАРАМЕТР=ЗНАЧЕНИЕ: %1");
-
-bool IsHelp(const QStringList& args) { return args.contains("--help") || args.contains("-h"); }
-
-// Prints the usage lines: to stdout when asked for, to stderr on a usage error.
-int Usage(const QStringList& lines, bool asked) {
-  for (const QString& line : lines) asked ? CliOut(line) : CliError(line);
-  return asked ? cliOk : cliUsage;
-}
+const QString msgBadAssignment = QStringLiteral("Ожидается КЛЮЧ=ЗНАЧЕНИЕ: %1");
+const QString msgFileExists = QStringLiteral("Файл %1 уже существует; --force перезаписывает его");
+const QString msgNotBlockLength = QStringLiteral("файл %1 не является блоком конфигурации: %2 байт вместо 4096");
+const QString msgNotBlockCrc = QStringLiteral("файл %1 не является блоком конфигурации: контрольная сумма не совпадает");
+const QString msgNotBlockRefused = QStringLiteral("Не записано: %1 (--force записывает его всё равно)");
+const QString msgNotBlockWarning = QStringLiteral("Внимание: %1");
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 QString FullPath(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
@@ -59,6 +59,18 @@ bool SaveFile(const QString& path, const TSettingsList& tree) {
   if (SaveSettingsToCmlFile(LocalPath(path), &tree)) return true;
   CliError(Utf8(MsgConfigFileWriteError(LocalPath(FullPath(path)))));
   return false;
+}
+
+// Why Path is not a well-formed configuration block (length, checksum); empty
+// when it is one or cannot be read (loading reports that).
+QString NotConfigurationBlockReason(const QString& path) {
+  TByteArray block;
+  if (!ReadFileBytes(LocalPath(path), block)) return QString();
+  const QString full = FullPath(path);
+  if (block.size() != settingsBlockSize) return msgNotBlockLength.arg(full).arg(block.size());
+  const uint32_t stored = block[4092] | (block[4093] << 8) | (block[4094] << 16) | (uint32_t(block[4095]) << 24);
+  if (GetCrc32(block.data(), settingsImageMax, 0) != stored) return msgNotBlockCrc.arg(full);
+  return QString();
 }
 
 const char* TypeName(const TSetting& node) {
@@ -106,13 +118,24 @@ void Print(const std::string& text) {
 }
 
 int RunNew(const QStringList& args) {
-  const QStringList usage = {
-      QStringLiteral("Использование: korvan-cli new ФАЙЛ.KorvanCnf"),
-      QStringLiteral("Записывает конфигурацию по умолчанию (4096 байт) и рядом с ней таблицы преобразования"),
-      QStringLiteral("ФАЙЛ.KorvanCid — копию таблиц по умолчанию KorvanGsm3Config.KorvanCid из папки программы.")};
-  if (IsHelp(args) || args.size() != 1) return Usage(usage, IsHelp(args));
+  TCliArguments cl("new", "ФАЙЛ.KorvanCnf [--force]",
+                   {QStringLiteral("Записывает конфигурацию по умолчанию (4096 байт) и рядом с ней таблицы преобразования"),
+                    QStringLiteral("ФАЙЛ.KorvanCid — копию таблиц по умолчанию KorvanGsm3Config.KorvanCid из папки "
+                                   "программы. Существующие файлы не перезаписываются без --force.")});
+  const QCommandLineOption forceOption("force", QStringLiteral("перезаписать существующие файлы"));
+  cl.AddOption(forceOption);
+  if (auto rc = cl.Parse(args, 1, 1)) return *rc;
+  const QString file = cl.Plain().first();
   TSettingsList tree;
   if (!BuildTree(tree)) return cliFailed;
+
+  const std::string companion = CidEpaf_CompanionFileName(LocalPath(file));
+  if (!cl.IsSet(forceOption))
+    for (const QString& target : {file, QFile::decodeName(companion.c_str())})
+      if (QFileInfo(target).exists() || QFileInfo(target).isSymLink()) {
+        CliError(msgFileExists.arg(FullPath(target)));
+        return cliFailed;
+      }
 
   // The default tables are loaded first, so a missing table file writes nothing.
   const QString defaultTables = QDir(QCoreApplication::applicationDirPath()).filePath(defaultTablesFileName);
@@ -127,8 +150,7 @@ int RunNew(const QStringList& args) {
     CliError(Utf8(CodesMessage::DefaultTablesLoadError));
     return cliFailed;
   }
-  if (!SaveFile(args.first(), tree)) return cliFailed;
-  const std::string companion = CidEpaf_CompanionFileName(LocalPath(args.first()));
+  if (!SaveFile(file, tree)) return cliFailed;
   if (!SaveCidEpafToCmlFile(companion, &cidEpaf, &objects, &epafCid)) {
     CliError(Utf8(CodesMessage::TablesWriteError(LocalPath(FullPath(QFile::decodeName(companion.c_str()))))));
     return cliFailed;
@@ -137,23 +159,26 @@ int RunNew(const QStringList& args) {
 }
 
 int RunShow(const QStringList& args) {
-  const QStringList usage = {
-      QStringLiteral("Использование: korvan-cli show ФАЙЛ.KorvanCnf [--json]"),
-      QStringLiteral("Печатает все параметры файла конфигурации в порядке дерева: путь тегов, имя, значение"),
-      QStringLiteral("и откуда оно (из файла или по умолчанию). --json: массив объектов"),
-      QStringLiteral("{\"path\":[...],\"name\":...,\"type\":...,\"value\":...,\"loaded\":...}.")};
-  if (IsHelp(args)) return Usage(usage, true);
-  QStringList rest = args;
-  const bool json = rest.removeAll("--json") > 0;
-  if (rest.size() != 1 || rest.first().startsWith("--")) return Usage(usage, false);
+  TCliArguments cl(
+      "show", "ФАЙЛ.KorvanCnf [--json]",
+      {QStringLiteral("Печатает все параметры файла конфигурации в порядке дерева: путь тегов, ключ (как его "
+                      "принимает set),"),
+       QStringLiteral("значение и откуда оно (из файла или по умолчанию).")});
+  const QCommandLineOption jsonOption(
+      "json", QStringLiteral("массив объектов {\"path\":[...],\"key\":...,\"name\":...,\"type\":...,\"value\":...,"
+                             "\"loaded\":...}"));
+  cl.AddOption(jsonOption);
+  if (auto rc = cl.Parse(args, 1, 1)) return *rc;
+  const QString file = cl.Plain().first();
   TSettingsList tree;
-  if (!LoadFile(rest.first(), tree)) return cliFailed;
+  if (!LoadFile(file, tree)) return cliFailed;
+  CliWarnIfNotConfigurationBlock(file);
 
   std::string out;
-  if (json) {
+  if (cl.IsSet(jsonOption)) {
     out = "[";
     bool first = true;
-    ForEachValueNode(tree, [&](const TSetting& node) {
+    ForEachValueNodeKey(tree, [&](const TSetting& node, const std::string& key) {
       out += first ? "\n" : ",\n";
       first = false;
       out += "{\"path\":[";
@@ -161,43 +186,89 @@ int RunShow(const QStringList& args) {
         if (level > 0) out += ',';
         out += std::to_string(node.Tag(level));
       }
-      out += "],\"name\":" + JsonText(node.Name) + ",\"type\":\"" + TypeName(node) + "\",\"value\":";
+      out += "],\"key\":" + JsonText(key) + ",\"name\":" + JsonText(node.Name) + ",\"type\":\"" + TypeName(node) +
+             "\",\"value\":";
       out += node.IsString() ? JsonText(node.StrValue) : NumberText(node);
       out += node.Loaded ? ",\"loaded\":true}" : ",\"loaded\":false}";
     });
     out += "\n]\n";
   } else {
     const std::string fromFile = "из файла", byDefault = "по умолчанию";
-    ForEachValueNode(tree, [&](const TSetting& node) {
-      out += SettingTagPath(node) + '\t' + node.Name + '\t' + ValueText(node) + '\t' +
-             (node.Loaded ? fromFile : byDefault) + '\n';
+    ForEachValueNodeKey(tree, [&](const TSetting& node, const std::string& key) {
+      out += SettingTagPath(node) + '\t' + key + '\t' + ValueText(node) + '\t' + (node.Loaded ? fromFile : byDefault) +
+             '\n';
     });
   }
   Print(out);
   return cliOk;
 }
 
-int RunSet(const QStringList& args) {
-  const QStringList usage = {
-      QStringLiteral("Использование: korvan-cli set ФАЙЛ.KorvanCnf ПАРАМЕТР=ЗНАЧЕНИЕ [ПАРАМЕТР=ЗНАЧЕНИЕ ...]"),
-      QStringLiteral("Меняет параметры в файле конфигурации и записывает его. ПАРАМЕТР — путь тегов (21.0.4.1)"),
-      QStringLiteral("или путь имён с номерами элементов (ACCOUNT, CSP.1.APN, ZONE.0.STATE_CODE.1)."),
-      QStringLiteral("Значение проверяется по пределам параметра; при ошибке файл не меняется.")};
-  if (IsHelp(args)) return Usage(usage, true);
-  if (args.size() < 2) return Usage(usage, false);
-  for (int i = 1; i < args.size(); ++i)
-    if (args[i].indexOf('=') <= 0) {
-      CliError(msgBadAssignment.arg(args[i]));
-      return Usage(usage, false);
-    }
+int RunKeys(const QStringList& args) {
+  TCliArguments cl("keys", "[--json]",
+                   {QStringLiteral("Перечисляет все параметры, которые принимает set: ключ, тип, пределы, значение по "
+                                   "умолчанию."),
+                    QStringLiteral("Пределы: числа — допустимые значения (\"1 ... 10\"); строки — длина (\"<=31\"; "
+                                   "\"0|5\": пусто или ровно 5);"),
+                    QStringLiteral("телефонные номера — \"[+]digits<=20\". Значение по умолчанию принимается всегда.")});
+  const QCommandLineOption jsonOption(
+      "json", QStringLiteral("массив объектов {\"key\":...,\"path\":...,\"type\":...,\"limits\":...,\"default\":...}"));
+  cl.AddOption(jsonOption);
+  if (auto rc = cl.Parse(args, 0, 0)) return *rc;
   TSettingsList tree;
-  if (!LoadFile(args.first(), tree)) return cliFailed;
+  if (!BuildTree(tree)) return cliFailed;
+  const bool json = cl.IsSet(jsonOption);
+  std::string out = json ? "[" : "";
+  bool first = true;
+  ForEachValueNodeKey(tree, [&](const TSetting& node, const std::string& key) {
+    const std::string defaultText =
+        node.IsString() ? (json ? JsonText(node.DefaultStr) : QuotedText(node.DefaultStr))
+                        : std::to_string(static_cast<uint32_t>(node.DefaultInt));
+    if (json) {
+      out += first ? "\n" : ",\n";
+      out += "{\"key\":" + JsonText(key) + ",\"path\":\"" + SettingTagPath(node) + "\",\"type\":\"" + TypeName(node) +
+             "\",\"limits\":" + JsonText(SettingLimitsText(node)) + ",\"default\":" + defaultText + "}";
+    } else {
+      out += key + '\t' + TypeName(node) + '\t' + SettingLimitsText(node) + '\t' + defaultText + '\n';
+    }
+    first = false;
+  });
+  if (json) out += "\n]\n";
+  Print(out);
+  return cliOk;
+}
+
+int RunSet(const QStringList& args) {
+  TCliArguments cl(
+      "set", "ФАЙЛ.KorvanCnf КЛЮЧ=ЗНАЧЕНИЕ [КЛЮЧ=ЗНАЧЕНИЕ ...] [--force]",
+      {QStringLiteral("Меняет параметры в файле конфигурации и записывает его. КЛЮЧ — путь тегов (21.0.4.1)"),
+       QStringLiteral("или путь имён с номерами элементов (ACCOUNT, CSP.1.APN, ZONE.0.STATE_CODE.1); все ключи: "
+                      "korvan-cli keys."),
+       QStringLiteral("Значение проверяется по пределам параметра; при ошибке файл не меняется. Файл, который не "
+                      "является"),
+       QStringLiteral("блоком конфигурации (4096 байт с верной контрольной суммой), не перезаписывается без --force.")});
+  const QCommandLineOption forceOption("force", QStringLiteral("записать и файл, который не является блоком конфигурации"));
+  cl.AddOption(forceOption);
+  if (auto rc = cl.Parse(args, 2, std::numeric_limits<int>::max())) return *rc;
+  const QStringList plain = cl.Plain();
+  for (int i = 1; i < plain.size(); ++i)
+    if (plain[i].indexOf('=') <= 0) return cl.UsageError(msgBadAssignment.arg(plain[i]));
+  const QString file = plain.first();
+  TSettingsList tree;
+  if (!LoadFile(file, tree)) return cliFailed;
+  // Another kind of file given by mistake would be replaced by a configuration.
+  if (const QString why = NotConfigurationBlockReason(file); !why.isEmpty()) {
+    if (!cl.IsSet(forceOption)) {
+      CliError(msgNotBlockRefused.arg(why));
+      return cliFailed;
+    }
+    CliError(msgNotBlockWarning.arg(why));
+  }
 
   // Every value is checked before any is stored: a refused value writes nothing.
   std::vector<std::pair<TSetting*, TSettingValue>> changes;
-  for (int i = 1; i < args.size(); ++i) {
-    const qsizetype eq = args[i].indexOf('=');
-    const QString key = args[i].left(eq);
+  for (int i = 1; i < plain.size(); ++i) {
+    const qsizetype eq = plain[i].indexOf('=');
+    const QString key = plain[i].left(eq);
     TSetting* node = FindSettingByKey(tree, key.toStdString());
     if (!node) {
       CliError(msgUnknownKey.arg(key));
@@ -209,38 +280,50 @@ int RunSet(const QStringList& args) {
     }
     TSettingValue value;
     std::string message;
-    if (!CheckSettingValue(*node, args[i].mid(eq + 1).toStdString(), key.toStdString(), value, message)) {
+    if (!CheckSettingValue(*node, plain[i].mid(eq + 1).toStdString(), key.toStdString(), value, message)) {
       CliError(Utf8(message));
       return cliFailed;
     }
     changes.emplace_back(node, value);
   }
   for (const auto& [node, value] : changes) StoreSettingValue(*node, value);
-  return SaveFile(args.first(), tree) ? cliOk : cliFailed;
+  return SaveFile(file, tree) ? cliOk : cliFailed;
 }
 
 int RunDiff(const QStringList& args) {
-  const QStringList usage = {
-      QStringLiteral("Использование: korvan-cli diff A.KorvanCnf B.KorvanCnf"),
-      QStringLiteral("Печатает параметры, значения которых различаются: путь тегов, имя, значение в A, значение в B."),
-      QStringLiteral("Код выхода 0, когда конфигурации совпадают, 1, когда различаются.")};
-  if (IsHelp(args)) return Usage(usage, true);
-  if (args.size() != 2) return Usage(usage, false);
+  TCliArguments cl(
+      "diff", "A.KorvanCnf B.KorvanCnf",
+      {QStringLiteral("Печатает параметры, значения которых различаются: путь тегов, ключ, значение в A, значение в "
+                      "B."),
+       QStringLiteral("Код выхода 0, когда конфигурации совпадают, 1, когда различаются, 2, когда файл не "
+                      "загружается.")});
+  if (auto rc = cl.Parse(args, 2, 2)) return *rc;
   TSettingsList a, b;
-  if (!LoadFile(args[0], a) || !LoadFile(args[1], b)) return cliFailed;
-  std::vector<const TSetting*> left, right;
-  ForEachValueNode(a, [&](const TSetting& node) { left.push_back(&node); });
+  if (!LoadFile(cl.Plain()[0], a) || !LoadFile(cl.Plain()[1], b)) return cliUsage;
+  CliWarnIfNotConfigurationBlock(cl.Plain()[0]);
+  CliWarnIfNotConfigurationBlock(cl.Plain()[1]);
+  std::vector<std::pair<const TSetting*, std::string>> left;
+  std::vector<const TSetting*> right;
+  ForEachValueNodeKey(a, [&](const TSetting& node, const std::string& key) { left.emplace_back(&node, key); });
   ForEachValueNode(b, [&](const TSetting& node) { right.push_back(&node); });
   std::string out;
   for (size_t i = 0; i < left.size() && i < right.size(); ++i) {
-    const TSetting& x = *left[i];
+    const TSetting& x = *left[i].first;
     const TSetting& y = *right[i];
     if (x.IntValue == y.IntValue && x.StrValue == y.StrValue) continue;
-    out += SettingTagPath(x) + '\t' + x.Name + '\t' + ValueText(x) + '\t' + ValueText(y) + '\n';
+    out += SettingTagPath(x) + '\t' + left[i].second + '\t' + ValueText(x) + '\t' + ValueText(y) + '\n';
   }
   Print(out);
   return out.empty() ? cliOk : cliFailed;
 }
+
+}  // namespace
+
+void CliWarnIfNotConfigurationBlock(const QString& path) {
+  if (const QString why = NotConfigurationBlockReason(path); !why.isEmpty()) CliError(msgNotBlockWarning.arg(why));
+}
+
+namespace {
 
 TCliCommandRegistrar newCommand{
     TCliCommand{"new", QStringLiteral("создать файл конфигурации по умолчанию"), RunNew}};
@@ -248,6 +331,8 @@ TCliCommandRegistrar showCommand{
     TCliCommand{"show", QStringLiteral("показать параметры файла конфигурации"), RunShow}};
 TCliCommandRegistrar setCommand{
     TCliCommand{"set", QStringLiteral("изменить параметры в файле конфигурации"), RunSet}};
+TCliCommandRegistrar keysCommand{
+    TCliCommand{"keys", QStringLiteral("все ключи параметров: тип, пределы, значение по умолчанию"), RunKeys}};
 TCliCommandRegistrar diffCommand{
     TCliCommand{"diff", QStringLiteral("сравнить два файла конфигурации"), RunDiff}};
 

@@ -11,15 +11,6 @@
 
 namespace {
 
-void PrintUsage() {
-  CliOut(QStringLiteral("Использование:"));
-  CliOut(QStringLiteral("  korvan-cli tables import ФАЙЛ.KorvanCid [--cid2epaf A.csv] [--epaf2cid B.csv]"));
-  CliOut(QStringLiteral("  korvan-cli tables export ФАЙЛ.KorvanCid [--cid2epaf A.csv] [--epaf2cid B.csv]"));
-  CliOut(QStringLiteral("  korvan-cli tables show ФАЙЛ.KorvanCid"));
-  CliOut(QStringLiteral("import заменяет названные таблицы содержимым файлов CSV (остальное в ФАЙЛЕ сохраняется),"));
-  CliOut(QStringLiteral("export записывает таблицы в файлы CSV, show печатает обе таблицы и номера объектов."));
-}
-
 QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 std::string Path(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
@@ -28,22 +19,6 @@ struct TTablesArgs {
   QString CidEpafCsv;
   QString EpafCidCsv;
 };
-
-// FILE [--cid2epaf A.csv] [--epaf2cid B.csv]; false on anything else.
-bool ParseArgs(const QStringList& args, TTablesArgs& parsed) {
-  for (int i = 0; i < args.size(); ++i) {
-    const QString& a = args[i];
-    if (a == "--cid2epaf" || a == "--epaf2cid") {
-      if (i + 1 >= args.size()) return false;
-      (a == "--cid2epaf" ? parsed.CidEpafCsv : parsed.EpafCidCsv) = args[++i];
-    } else if (a.startsWith("-") || !parsed.TablesFile.isEmpty()) {
-      return false;
-    } else {
-      parsed.TablesFile = a;
-    }
-  }
-  return !parsed.TablesFile.isEmpty();
-}
 
 struct TTables {
   TCidEpafTypesList Set;
@@ -173,19 +148,35 @@ int RunShow(const TTablesArgs& a) {
 }
 
 int RunTables(const QStringList& args) {
-  if (args.size() == 1 && (args.first() == "--help" || args.first() == "-h")) {
-    PrintUsage();
-    return cliOk;
-  }
+  TCliArguments cl(
+      "tables", "import|export|show ФАЙЛ.KorvanCid [--cid2epaf A.csv] [--epaf2cid B.csv]",
+      {QStringLiteral("  korvan-cli tables import ФАЙЛ.KorvanCid [--cid2epaf A.csv] [--epaf2cid B.csv]"),
+       QStringLiteral("  korvan-cli tables export ФАЙЛ.KorvanCid [--cid2epaf A.csv] [--epaf2cid B.csv]"),
+       QStringLiteral("  korvan-cli tables show ФАЙЛ.KorvanCid"),
+       QStringLiteral("import заменяет названные таблицы содержимым файлов CSV (остальное в ФАЙЛЕ сохраняется),"),
+       QStringLiteral("export записывает таблицы в файлы CSV, show печатает обе таблицы и номера объектов.")});
+  const QCommandLineOption cidEpafOption("cid2epaf", QStringLiteral("файл CSV таблицы CID -> EPAF"),
+                                         QStringLiteral("A.csv"));
+  const QCommandLineOption epafCidOption("epaf2cid", QStringLiteral("файл CSV таблицы EPAF -> CID"),
+                                         QStringLiteral("B.csv"));
+  cl.AddOption(cidEpafOption);
+  cl.AddOption(epafCidOption);
+  if (auto rc = cl.Parse(args, 2, 2)) return *rc;
   TTablesArgs parsed;
-  const QString verb = args.value(0);
-  const bool ok = ParseArgs(args.mid(1), parsed);
-  const bool withCsv = !parsed.CidEpafCsv.isEmpty() || !parsed.EpafCidCsv.isEmpty();
-  if (ok && verb == "import" && withCsv) return RunImport(parsed);
-  if (ok && verb == "export" && withCsv) return RunExport(parsed);
-  if (ok && verb == "show" && !withCsv) return RunShow(parsed);
-  PrintUsage();
-  return cliUsage;
+  const QString verb = cl.Plain()[0];
+  parsed.TablesFile = cl.Plain()[1];
+  parsed.CidEpafCsv = cl.Value(cidEpafOption);
+  parsed.EpafCidCsv = cl.Value(epafCidOption);
+  const bool withCsv = cl.IsSet(cidEpafOption) || cl.IsSet(epafCidOption);
+  if (verb == "import" || verb == "export") {
+    if (!withCsv) return cl.UsageError(QStringLiteral("%1: нужен --cid2epaf или --epaf2cid").arg(verb));
+    return verb == "import" ? RunImport(parsed) : RunExport(parsed);
+  }
+  if (verb == "show") {
+    if (withCsv) return cl.UsageError(QStringLiteral("show не принимает файлы CSV"));
+    return RunShow(parsed);
+  }
+  return cl.UsageError(QStringLiteral("Неизвестное действие: %1").arg(verb));
 }
 
 TCliCommandRegistrar tables{

@@ -15,14 +15,12 @@
 namespace {
 
 int RunImageInfo(const QStringList& args) {
-  if (args.size() != 1 || args.first() == "--help" || args.first() == "-h") {
-    CliOut(QStringLiteral("Использование: korvan-cli image-info ФАЙЛ.bin"));
-    CliOut(QStringLiteral("Печатает версию, записанную в образе микропрограммы."));
-    return args.size() == 1 ? cliOk : cliUsage;
-  }
-  const QString version = UpdaterImageVersion(args.first());
+  TCliArguments cl("image-info", "ФАЙЛ.bin", {QStringLiteral("Печатает версию, записанную в образе микропрограммы.")});
+  if (auto rc = cl.Parse(args, 1, 1)) return *rc;
+  const QString file = cl.Plain().first();
+  const QString version = UpdaterImageVersion(file);
   if (version.isEmpty()) {
-    CliError(UpdaterText::FileMissing.arg(QFileInfo(args.first()).fileName()));
+    CliError(UpdaterText::FileMissing.arg(QFileInfo(file).fileName()));
     return cliFailed;
   }
   CliOut(version);
@@ -37,17 +35,6 @@ public:
     return CautiousAnswer(buttons);
   }
 };
-
-void PrintUpdateHelp() {
-  CliOut(QStringLiteral("Использование: korvan-cli update --main ОСНОВНАЯ.bin --boot ЗАГРУЗЧИК.bin "
-                        "[--port ПУТЬ] [--wait СЕКУНДЫ] [--log ФАЙЛ]"));
-  CliOut(QStringLiteral("Обновляет программное обеспечение Korvan GSM III так же, как программа обновления:"));
-  CliOut(QStringLiteral("загрузчик, когда он в устройстве старше, затем всегда основная программа."));
-  CliOut(QStringLiteral("  --port ПУТЬ      последовательный порт вместо поиска по USB (или KORVAN_PORT)"));
-  CliOut(QStringLiteral("  --wait СЕКУНДЫ   сколько ждать готовности устройства (по умолчанию 60)"));
-  CliOut(QStringLiteral("  --log ФАЙЛ       журнал обмена с устройством"));
-  CliOut(QStringLiteral("Код выхода 0 только после успешной проверки новой версии."));
-}
 
 // Prints what changed between two views: versions, info text, progress in tenths.
 class TUpdatePrinter {
@@ -80,38 +67,20 @@ private:
 };
 
 int RunUpdate(const QStringList& args) {
-  QString mainFile, bootFile, port, log;
-  int waitSeconds = 60;
-  for (int i = 0; i < args.size(); ++i) {
-    const QString& a = args[i];
-    const bool hasValue = i + 1 < args.size();
-    if (a == "--help" || a == "-h") {
-      PrintUpdateHelp();
-      return cliOk;
-    } else if (a == "--main" && hasValue) {
-      mainFile = args[++i];
-    } else if (a == "--boot" && hasValue) {
-      bootFile = args[++i];
-    } else if (a == "--port" && hasValue) {
-      port = args[++i];
-    } else if (a == "--log" && hasValue) {
-      log = args[++i];
-    } else if (a == "--wait" && hasValue) {
-      bool ok = false;
-      waitSeconds = args[++i].toInt(&ok);
-      if (!ok || waitSeconds <= 0) {
-        CliError(QStringLiteral("--wait: ожидается положительное число секунд"));
-        return cliUsage;
-      }
-    } else {
-      CliError(QStringLiteral("Неизвестный параметр: %1 (korvan-cli update --help)").arg(a));
-      return cliUsage;
-    }
-  }
-  if (mainFile.isEmpty() || bootFile.isEmpty()) {
-    PrintUpdateHelp();
-    return cliUsage;
-  }
+  TCliArguments cl("update", "--main ОСНОВНАЯ.bin --boot ЗАГРУЗЧИК.bin",
+                   {QStringLiteral("Обновляет программное обеспечение Korvan GSM III так же, как программа обновления:"),
+                    QStringLiteral("загрузчик, когда он в устройстве старше, затем всегда основная программа."),
+                    QStringLiteral("Код выхода 0 только после успешной проверки новой версии.")});
+  const QCommandLineOption mainOption("main", QStringLiteral("образ основной программы"), QStringLiteral("ФАЙЛ"));
+  const QCommandLineOption bootOption("boot", QStringLiteral("образ загрузчика"), QStringLiteral("ФАЙЛ"));
+  cl.AddOption(mainOption);
+  cl.AddOption(bootOption);
+  cl.SetDefaultWait(60);
+  if (auto rc = cl.Parse(args, 0, 0)) return *rc;
+  const QString mainFile = cl.Value(mainOption), bootFile = cl.Value(bootOption);
+  const QString port = cl.Global().Port, log = cl.Global().LogFile;
+  const int waitSeconds = cl.Global().WaitSeconds;
+  if (mainFile.isEmpty() || bootFile.isEmpty()) return cl.UsageError(QStringLiteral("Нужны --main и --boot"));
 
   TUpdaterIni ini;
   ini.ProgramFolder = QFileInfo(mainFile).absolutePath();
@@ -126,7 +95,19 @@ int RunUpdate(const QStringList& args) {
   QEventLoop loop;
   bool started = false;
   auto finish = [&](int code) { loop.exit(code); };
+  // The bound and the signals: a transfer is cancelled on the line and the
+  // port closed before the command ends.
+  TCliStop stop(cl.Global().TimeoutSeconds);
+  QObject::connect(&stop, &TCliStop::Stop, &loop, [&] {
+    if (TVexaController* controller = session.Controller()) {
+      CliCancelTransfer(*controller);
+      controller->SetActive(false);
+    }
+    CliError(stop.Reason());
+    finish(cliFailed);
+  });
   QObject::connect(&session, &TUpdaterSession::ViewChanged, &loop, [&](const TUpdaterView& view) {
+    if (stop.Stopped()) return;
     printer.Print(view);
     if (!started) {
       if (!session.DeviceReady() || session.IsUpdating()) return;
@@ -149,7 +130,7 @@ int RunUpdate(const QStringList& args) {
   QTimer waitForDevice;
   waitForDevice.setSingleShot(true);
   QObject::connect(&waitForDevice, &QTimer::timeout, &loop, [&] {
-    if (started) return;
+    if (started || stop.Stopped()) return;
     CliError(UpdaterPlainText(session.View().InfoText));
     finish(cliFailed);
   });

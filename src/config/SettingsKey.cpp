@@ -30,6 +30,38 @@ bool IsAt(const TSetting& node, int tag0, int tag1) { return node.Level == 1 && 
 // Telephone numbers of the CSD and voice call groups.
 bool IsPhoneNumber(const TSetting& node) { return node.IsString() && (node.Tag0 == 23 || node.Tag0 == 25); }
 
+// Stored values the editors write outside the schema's limits: the remote
+// keyboard's 4 and the excluded EPAF code 2048; -1 when the node has none.
+int64_t ExtraStoredValue(const TSetting& node) { return IsAt(node, 17, 1) ? 4 : IsAt(node, 19, 11) ? 2048 : -1; }
+
+// A name that can stand in a key for Node among the nodes of List.
+bool UsableName(const TSettingsList& list, const TSetting& node) {
+  int tag = 0;
+  return !node.Name.empty() && !ParseTag(node.Name, tag) && node.Name.find('.') == std::string::npos &&
+         node.Name.rfind("Value_", 0) != 0 && FindChild(list, node.Name) == &node;
+}
+
+// Elements of an array are named by their number: the builder names them
+// "Value_N" or not at all, and the first one of some arrays after its field.
+// Every other node goes by its name where that finds it among its siblings,
+// else by its tag.
+void WalkWithKeys(const TSettingsList& root, const TSetting* parent, const TSettingsList& list,
+                  const std::string& prefix, const std::function<void(const TSetting&, const std::string&)>& visit) {
+  bool elements = false;
+  if (parent && parent->TagType == ttArray)
+    for (const auto& node : list)
+      elements = elements || (node && (!UsableName(list, *node) || node->Name == parent->Name));
+  for (const auto& node : list) {
+    if (!node) continue;
+    const bool byName = !elements && UsableName(list, *node);
+    const std::string key = prefix + (byName ? node->Name : std::to_string(node->SelfTag));
+    if (node->IsNumeric() || node->IsString())
+      // A key that would name another node falls back to the tag path.
+      visit(*node, FindSettingByKey(root, key) == node.get() ? key : SettingTagPath(*node));
+    WalkWithKeys(root, node.get(), node->Children, key + '.', visit);
+  }
+}
+
 // KORVAN_OUT's KEY: the limits apply to the shown number, which is the stored
 // one plus 32768 (0 stays 0), so a stored value is checked in that form.
 bool CheckKey(const TSetting& node, int64_t stored, const std::string& label, std::string& message) {
@@ -79,6 +111,29 @@ void ForEachValueNode(const TSettingsList& root, const std::function<void(const 
   }
 }
 
+void ForEachValueNodeKey(const TSettingsList& root,
+                         const std::function<void(const TSetting&, const std::string& key)>& visit) {
+  WalkWithKeys(root, nullptr, root, std::string(), visit);
+}
+
+std::string SettingLimitsText(const TSetting& node) {
+  if (node.IsString()) {
+    const std::string length = std::to_string(node.MaxValue);
+    if (IsPhoneNumber(node)) return "[+]digits<=" + length;
+    return node.MinValue != 0 ? "0|" + length : "<=" + length;
+  }
+  if (IsAt(node, 19, 2)) {
+    // KEY in the stored form set takes.
+    const auto toStored = [](int64_t shown) { return shown > 32768 ? shown - 32768 : 0; };
+    std::string text = "0,";
+    for (int32_t v : node.Values)
+      if (toStored(v) != 0) text += std::to_string(toStored(v)) + ",";
+    return text + std::to_string(toStored(node.MinValue)) + " ... " + std::to_string(toStored(node.MaxValue));
+  }
+  const int64_t extra = ExtraStoredValue(node);
+  return (extra >= 0 ? std::to_string(extra) + "," : "") + node.GetRangeText();
+}
+
 bool CheckSettingValue(const TSetting& node, const std::string& text, const std::string& label, TSettingValue& value,
                        std::string& message) {
   return GuardedCall("TSetting.CheckSettingValue " + label, false, [&] {
@@ -89,7 +144,8 @@ bool CheckSettingValue(const TSetting& node, const std::string& text, const std:
         message = SettingsMessage::Format(SettingsMessage::NotCp1251, {label});
         return false;
       }
-      if (!(IsPhoneNumber(node) ? node.CheckPhone(bytes, label, message) : node.CheckString(bytes, label, message)))
+      if (bytes != node.DefaultStr &&
+          !(IsPhoneNumber(node) ? node.CheckPhone(bytes, label, message) : node.CheckString(bytes, label, message)))
         return false;
       value.Text = bytes;
       return true;
@@ -97,7 +153,7 @@ bool CheckSettingValue(const TSetting& node, const std::string& text, const std:
     if (!node.IsNumeric()) return false;
     const bool isKey = IsAt(node, 19, 2);
     // Stored values the editors write outside the schema's limits.
-    const int64_t extra = IsAt(node, 17, 1) ? 4 : IsAt(node, 19, 11) ? 2048 : -1;
+    const int64_t extra = ExtraStoredValue(node);
     const std::string rangeText = (extra >= 0 ? std::to_string(extra) + "," : "") + node.GetRangeText();
     std::string_view digits(text);
     if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
@@ -105,7 +161,9 @@ bool CheckSettingValue(const TSetting& node, const std::string& text, const std:
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
     const bool isNumber = !digits.empty() && ec == std::errc() && end == digits.data() + digits.size();
     std::string ignored;
-    if (isNumber && isKey) {
+    if (isNumber && number == node.DefaultInt) {
+      // The schema's own default, also where it lies outside the limits.
+    } else if (isNumber && isKey) {
       if (!CheckKey(node, number, label, message)) return false;
     } else if (!isNumber || (number != extra && !node.CheckNumber(number, label, ignored))) {
       if (isKey) CheckKey(node, -1, label, message);

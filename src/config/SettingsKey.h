@@ -18,6 +18,16 @@ std::string SettingTagPath(const TSetting& node);
 
 // Every node that holds a value (number or string), in tree order.
 void ForEachValueNode(const TSettingsList& root, const std::function<void(const TSetting&)>& visit);
+// The same walk with each node's full key as FindSettingByKey takes it: names
+// where a node's name finds it among its siblings, element numbers and tags
+// elsewhere ("CSP.4.NAME", "ZONE.0.STATE_CODE.1").
+void ForEachValueNodeKey(const TSettingsList& root,
+                         const std::function<void(const TSetting&, const std::string& key)>& visit);
+
+// What CheckSettingValue accepts for a value node, in short: the number limits
+// ("1 ... 10", with the stored values the editors add), or for strings their
+// length ("<=31", "0|5") and form ("[+]digits<=20" for telephone numbers).
+std::string SettingLimitsText(const TSetting& node);
 
 // A value checked for a node and ready to be stored.
 struct TSettingValue {
@@ -27,9 +37,9 @@ struct TSettingValue {
 
 // Checks Text (UTF-8, the stored form of the value) for Node with the rules of
 // the settings editors; Message receives the product's error text on failure.
-// Numbers must lie in the node's limits, or be one of the stored values the
-// editors write outside them (KEY in its stored form, the remote keyboard's 4,
-// the excluded EPAF code 2048); telephone numbers must be "[+]digits"; strings
+// The node's own default is always accepted. Numbers must lie in the node's
+// limits, or be one of the stored values the editors write outside them (KEY
+// in its stored form, the remote keyboard's 4, the excluded EPAF code 2048); telephone numbers must be "[+]digits"; strings
 // must fit the length limit and the windows-1251 code page.
 bool CheckSettingValue(const TSetting& node, const std::string& text, const std::string& label, TSettingValue& value,
                        std::string& message);

@@ -930,6 +930,25 @@ bool TVexaController::DownloadCid2Epaf(const QString& fileName) {
 bool TVexaController::UploadMain(const QString& fileName) { return UploadFile(fileName, dcUploadMain, "UPLOAD_MAIN"); }
 bool TVexaController::UploadBoot(const QString& fileName) { return UploadFile(fileName, dcUploadBoot, "UPLOAD_BOOT"); }
 
+bool TVexaController::CancelTransfer() {
+  return GuardedCall("TVexaController.CancelTransfer", false, [&] {
+    const bool starting = (FPortState & psWaiting) &&
+                          (FCommand == dcUploadMain || FCommand == dcUploadBoot || FCommand == dcUploadCid2Epaf ||
+                           FCommand == dcDownloadCid2Epaf || FCommand == dcUploadSettings ||
+                           FCommand == dcDownloadSettings);
+    const bool running = FProtocol && FProtocol->IsActive();
+    if (!starting && !running && !FDownloadPending) return false;
+    FAnswerTimer.stop();
+    FDownloadPause.stop();
+    FDownloadPending = false;
+    if (FProtocol) FProtocol->Abort();
+    FPortState &= ~psWaiting;
+    if (FComPort && FComPort->IsOpen()) FComPort->Write(QByteArray(2, '\x18'));
+    if (FIsControllerLog) WriteControllerLog(logOut, "CAN CAN");
+    return true;
+  });
+}
+
 void TVexaController::OnProtocolStatus() {
   GuardedCall("TVexaController.OnProtocolStatus", [&] {
     FAnswerTimer.stop();

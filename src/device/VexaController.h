@@ -123,6 +123,11 @@ public:
   bool UploadMain(const QString& fileName);
   bool UploadBoot(const QString& fileName);
   void SetFileMask(const QString& fileName);
+  // Ends a transfer that runs or waits for its start (an upload's go-ahead, the
+  // pause before a download): CAN CAN goes to the device, which returns to its
+  // command mode, and the engine stops without reporting. False when none was
+  // in progress. The owner closes the port once the bytes have left.
+  bool CancelTransfer();
 
   // State the owner reads when an event arrives.
   uint32_t DeviceState() const { return FDeviceState; }

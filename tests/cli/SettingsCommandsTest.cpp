@@ -60,7 +60,7 @@ TEST_F(CliSettings, NewWritesTheDefaultBlockAndShowListsIt) {
   const QStringList lines = text.Out.split('\n', Qt::SkipEmptyParts);
   EXPECT_EQ(lines.size(), 241);
   EXPECT_EQ(lines.first(), "1\tACCOUNT\t0\tиз файла");
-  EXPECT_TRUE(lines.contains("26.1\tADDR\t\"gsm.korvan.test\"\tиз файла"));
+  EXPECT_TRUE(lines.contains("26.1\tCLOUD.ADDR\t\"gsm.korvan.test\"\tиз файла"));
 
   // The companion tables are a copy of the program folder's default tables.
   const QByteArray tables = Bytes(File("a.KorvanCid"));
@@ -95,7 +95,7 @@ TEST_F(CliSettings, NewNeedsTheDefaultTables) {
 
   // A companion that cannot be written is reported by its full name.
   ASSERT_TRUE(QDir(Dir.path()).mkdir("c.KorvanCid"));
-  const TRun r = Run({"new", File("c.KorvanCnf")});
+  const TRun r = Run({"new", File("c.KorvanCnf"), "--force"});
   EXPECT_EQ(r.ExitCode, 1);
   EXPECT_EQ(r.Err, "Ошибка записи файла преобразования CID <-> EPAF (" + File("c.KorvanCid") + ").\n");
 }
@@ -112,8 +112,8 @@ TEST_F(CliSettings, ShowReportsWhatTheFileSetAndUnsignedNumbers) {
   for (const auto& n : nodes) loaded += n.toObject()["loaded"].toBool();
   EXPECT_EQ(loaded, 2);
   const TRun text = Run({"show", cnf});
-  EXPECT_TRUE(text.Out.contains("2.4.0\tNAME\t\"A\\\"Ж\"\tиз файла\n"));
-  EXPECT_TRUE(text.Out.contains("2.0.0\tNAME\t\"MEGAFON\"\tпо умолчанию\n"));
+  EXPECT_TRUE(text.Out.contains("2.4.0\tCSP.4.NAME\t\"A\\\"Ж\"\tиз файла\n"));
+  EXPECT_TRUE(text.Out.contains("2.0.0\tCSP.0.NAME\t\"MEGAFON\"\tпо умолчанию\n"));
 }
 
 TEST_F(CliSettings, FilesThatDoNotLoadAndUsage) {
@@ -127,7 +127,7 @@ TEST_F(CliSettings, FilesThatDoNotLoadAndUsage) {
       {{"show", missing}, 1, "Отсутствует файл конфигурации (" + missing + "). Конфигурация не загружена.\n"},
       {{"show", empty, "--json"}, 1, "Неправильный файл конфигурации (" + empty + "). Конфигурация не загружена.\n"},
       {{"set", empty, "ACCOUNT=1"}, 1, "Неправильный файл конфигурации (" + empty + "). Конфигурация не загружена.\n"},
-      {{"diff", missing, empty}, 1, "Отсутствует файл конфигурации (" + missing + "). Конфигурация не загружена.\n"},
+      {{"diff", missing, empty}, 2, "Отсутствует файл конфигурации (" + missing + "). Конфигурация не загружена.\n"},
       {{"new", File("no/such/x.KorvanCnf")}, 1,
        "Ошибка записи файла конфигурации (" + File("no/such/x.KorvanCnf") + "). Конфигурация не записана.\n"},
   };
@@ -198,5 +198,197 @@ TEST_F(CliSettings, DiffListsTheDifferingSettings) {
   ASSERT_EQ(Run({"set", b, "CLOUD.ADDR=example.net", "19.4=9"}).ExitCode, 0);
   const TRun differ = Run({"diff", a, b});
   EXPECT_EQ(differ.ExitCode, 1);
-  EXPECT_EQ(differ.Out, "19.4\tPACKET\t5\t9\n26.1\tADDR\t\"gsm.korvan.test\"\t\"example.net\"\n");
+  EXPECT_EQ(differ.Out, "19.4\tKORVAN_OUT.PACKET\t5\t9\n26.1\tCLOUD.ADDR\t\"gsm.korvan.test\"\t\"example.net\"\n");
+  // A file that does not load is trouble, not a difference.
+  const TRun trouble = Run({"diff", a, File("missing.KorvanCnf")});
+  EXPECT_EQ(trouble.ExitCode, 2);
+  EXPECT_TRUE(trouble.Out.isEmpty());
+  EXPECT_FALSE(trouble.Err.isEmpty());
+}
+
+TEST_F(CliSettings, EveryCommandRefusesWhatItDoesNotKnow) {
+  const QString cnf = File("u.KorvanCnf");
+  ASSERT_EQ(Run({"new", cnf}).ExitCode, 0);
+  const QByteArray before = Bytes(cnf);
+  // A device command that got past its options would report the missing port (exit 1).
+  const QStringList device = {"--port", File("no-port"), "--wait", "0"};
+  const struct {
+    QStringList args;
+    QString err;
+  } cases[] = {
+      {QStringList{"write", cnf, "--verfy"} + device, "Неизвестный параметр: --verfy"},
+      {QStringList{"info", "--bogus"} + device, "Неизвестный параметр: --bogus"},
+      {QStringList{"info", "stray"} + device, "Лишний аргумент: stray"},
+      {QStringList{"read"} + device, "Не хватает аргументов"},
+      {QStringList{"set-time", "now"} + device, "Лишний аргумент: now"},
+      {QStringList{"clear-storage", "-y"} + device, "Неизвестный параметр: -y"},
+      {QStringList{"info", "--timeout", "0"} + device, "--timeout: ожидается положительное число секунд: 0"},
+      {QStringList{"info", "--wait", "soon"}, "--wait: ожидается целое число секунд не меньше 0: soon"},
+      {QStringList{"info", "--wait"}, "--wait"},
+      {{"update", "--main", "m.bin", "--boot", "b.bin", "--force"}, "Неизвестный параметр: --force"},
+      {{"update", "--main", "m.bin"}, "Нужны --main и --boot"},
+      {{"image-info", "a.bin", "b.bin"}, "Лишний аргумент: b.bin"},
+      {{"tables", "show", File("t.KorvanCid"), "--csv"}, "Неизвестный параметр: --csv"},
+      {{"tables", "list", File("t.KorvanCid")}, "Неизвестное действие: list"},
+      {{"show", cnf, "--xml"}, "Неизвестный параметр: --xml"},
+      {{"keys", "CSP"}, "Лишний аргумент: CSP"},
+      {{"set", cnf, "ACCOUNT=1", "--dry-run"}, "Неизвестный параметр: --dry-run"},
+      {{"diff", cnf, cnf, cnf}, "Лишний аргумент: " + cnf},
+      {{"new", cnf, "--forse"}, "Неизвестный параметр: --forse"},
+  };
+  for (const auto& c : cases) {
+    const TRun r = Run(c.args);
+    EXPECT_EQ(r.ExitCode, 2) << c.args.join(' ').toStdString();
+    EXPECT_TRUE(r.Err.contains(c.err)) << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.contains("Использование: korvan-cli " + c.args.first())) << r.Err.toStdString();
+    EXPECT_TRUE(r.Out.isEmpty()) << c.args.join(' ').toStdString();
+  }
+  EXPECT_EQ(Bytes(cnf), before);
+  const TRun beforeCommand = Run({"--bogus", "info"});
+  EXPECT_EQ(beforeCommand.ExitCode, 2);
+  EXPECT_EQ(beforeCommand.Err, "Неизвестный параметр: --bogus (korvan-cli --help)\n");
+
+  // Help on every command, from the same declarations the parser uses.
+  for (const char* command : {"info", "read", "write", "set-time", "clear-storage", "update", "image-info", "tables",
+                              "new", "show", "set", "diff", "keys"}) {
+    const TRun help = Run({command, "--help"});
+    EXPECT_EQ(help.ExitCode, 0) << command;
+    EXPECT_TRUE(help.Out.startsWith(QStringLiteral("Использование: korvan-cli %1").arg(command))) << command;
+    EXPECT_TRUE(help.Out.contains("--timeout SECONDS")) << command;
+    EXPECT_TRUE(help.Out.contains("(по умолчанию 600)")) << command;
+  }
+}
+
+TEST_F(CliSettings, GlobalOptionsGoBeforeOrAfterTheCommand) {
+  const QString nowhere = File("no-port");
+  // Each gets as far as looking for the device on the named port.
+  for (const QStringList& args : {QStringList{"--port", nowhere, "--wait", "0", "info"},
+                                  QStringList{"info", "--port", nowhere, "--wait", "0"},
+                                  QStringList{"--port=" + nowhere, "info", "--wait=0"},
+                                  QStringList{"--timeout", "5", "--log", File("p.log"), "set-time", "--port", nowhere,
+                                              "--wait", "0"}}) {
+    const TRun r = Run(args);
+    EXPECT_EQ(r.ExitCode, 1) << args.join(' ').toStdString();
+    EXPECT_FALSE(r.Err.isEmpty());
+    EXPECT_FALSE(r.Err.contains("Использование")) << r.Err.toStdString();
+  }
+  // A protocol log that cannot be written is a usage error, before anything is done.
+  for (const QString& log : {File("no/such/p.log"), Dir.path()}) {
+    for (const QStringList& args : {QStringList{"--log", log, "info", "--port", nowhere},
+                                    QStringList{"info", "--port", nowhere, "--log", log}}) {
+      const TRun r = Run(args);
+      EXPECT_EQ(r.ExitCode, 2) << args.join(' ').toStdString();
+      EXPECT_TRUE(r.Err.startsWith("Не могу открыть протокол обмена (" + log + "): ")) << r.Err.toStdString();
+    }
+  }
+}
+
+TEST_F(CliSettings, NewKeepsExistingFilesUnlessForced) {
+  const QString cnf = File("n.KorvanCnf");
+  ASSERT_EQ(Run({"new", cnf}).ExitCode, 0);
+  ASSERT_EQ(Run({"set", cnf, "ACCOUNT=77"}).ExitCode, 0);
+  const QByteArray mine = Bytes(cnf);
+  const TRun refused = Run({"new", cnf});
+  EXPECT_EQ(refused.ExitCode, 1);
+  EXPECT_EQ(refused.Err, "Файл " + cnf + " уже существует; --force перезаписывает его\n");
+  EXPECT_EQ(Bytes(cnf), mine);
+
+  // A companion table file of the same name is not overwritten either.
+  const QString other = File("m.KorvanCnf");
+  QFile companion(File("m.KorvanCid"));
+  ASSERT_TRUE(companion.open(QIODevice::WriteOnly));
+  companion.write("not a table file");
+  companion.close();
+  EXPECT_EQ(Run({"new", other}).ExitCode, 1);
+  EXPECT_FALSE(QFile::exists(other));
+  EXPECT_EQ(Bytes(File("m.KorvanCid")), "not a table file");
+
+  const TRun forced = Run({"new", cnf, "--force"});
+  EXPECT_EQ(forced.ExitCode, 0) << forced.Err.toStdString();
+  EXPECT_EQ(Find(Json(cnf), {1})["value"].toInt(), 0);
+}
+
+TEST_F(CliSettings, SetWritesOnlyIntoConfigurationBlocksUnlessForced) {
+  const QString good = File("g.KorvanCnf");
+  ASSERT_EQ(Run({"new", good}).ExitCode, 0);
+  const QByteArray block = Bytes(good);
+  QByteArray badCrc = block;
+  badCrc[4095] = static_cast<char>(badCrc[4095] ^ 1);
+  const struct {
+    const char* name;
+    QByteArray content;
+    QString why;
+  } cases[] = {
+      {"tables.KorvanCnf", Bytes(File("g.KorvanCid")), QStringLiteral("%1 байт вместо 4096").arg(Bytes(File("g.KorvanCid")).size())},
+      {"short.KorvanCnf", block.left(100), "100 байт вместо 4096"},
+      {"crc.KorvanCnf", badCrc, "контрольная сумма не совпадает"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = File(c.name);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(c.content);
+    f.close();
+    ASSERT_TRUE(QFile::copy(File("g.KorvanCid"), QString(path).replace(".KorvanCnf", ".KorvanCid")));
+    const QString notBlock = "файл " + path + " не является блоком конфигурации: " + c.why;
+    const TRun refused = Run({"set", path, "ACCOUNT=5"});
+    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_EQ(refused.Err, "Не записано: " + notBlock + " (--force записывает его всё равно)\n");
+    EXPECT_EQ(Bytes(path), c.content);
+
+    // show, diff and write still decode the file, with a warning.
+    const QString warning = "Внимание: " + notBlock + "\n";
+    const TRun show = Run({"show", path});
+    EXPECT_EQ(show.ExitCode, 0);
+    EXPECT_EQ(show.Err, warning);
+    EXPECT_FALSE(show.Out.isEmpty());
+    const TRun diff = Run({"diff", good, path});
+    EXPECT_NE(diff.ExitCode, 2);
+    EXPECT_EQ(diff.Err, warning);
+    const TRun write = Run({"write", path, "--port", File("no-port"), "--wait", "0"});
+    EXPECT_EQ(write.ExitCode, 1);
+    EXPECT_TRUE(write.Err.contains(warning)) << write.Err.toStdString();
+
+    const TRun forced = Run({"set", path, "ACCOUNT=5", "--force"});
+    EXPECT_EQ(forced.ExitCode, 0);
+    EXPECT_EQ(forced.Err, warning);
+    EXPECT_EQ(Bytes(path).size(), 4096);
+    EXPECT_EQ(Find(Json(path), {1})["value"].toInt(), 5);
+  }
+  const TRun quiet = Run({"set", good, "ACCOUNT=5"});
+  EXPECT_EQ(quiet.ExitCode, 0);
+  EXPECT_TRUE(quiet.Err.isEmpty()) << quiet.Err.toStdString();
+}
+
+TEST_F(CliSettings, ShowAndKeysGiveTheKeysSetTakes) {
+  const QString cnf = File("k.KorvanCnf");
+  ASSERT_EQ(Run({"new", cnf}).ExitCode, 0);
+  const QByteArray before = Bytes(cnf);
+  const QJsonArray nodes = Json(cnf);
+  const TRun keysRun = Run({"keys", "--json"});
+  ASSERT_EQ(keysRun.ExitCode, 0);
+  const QJsonArray keys = QJsonDocument::fromJson(keysRun.Out.toUtf8()).array();
+  ASSERT_EQ(keys.size(), nodes.size());
+  QStringList assignments;
+  for (qsizetype i = 0; i < nodes.size(); ++i) {
+    const QString key = nodes[i].toObject()["key"].toString();
+    EXPECT_EQ(keys[i].toObject()["key"].toString(), key);
+    EXPECT_FALSE(key.contains("Value_")) << key.toStdString();
+    const QJsonValue value = keys[i].toObject()["default"];
+    assignments << key + "=" + (value.isString() ? value.toString() : QString::number(value.toInteger()));
+  }
+  // Every key set to its default is taken, also defaults outside their limits
+  // (TRACE.MAX_LEVEL.N is 0 by default, its limits are 1 ... 10).
+  const TRun all = Run(QStringList{"set", cnf} + assignments);
+  EXPECT_EQ(all.ExitCode, 0) << all.Err.toStdString();
+  EXPECT_EQ(Bytes(cnf), before);
+
+  const TRun text = Run({"keys"});
+  for (const char* line : {"ACCOUNT\tDWORD\t", "CSP.4.NAME\tSTRING\t<=", "GSM.SIM_REGIM.2\t", "TRACE.MAX_LEVEL.3\tBYTE\t1 ... 10\t0\n",
+                           "KORVAN_OUT.KEY\tWORD\t0,1792 ... 2047\t0\n", "CSD_NUMBERS.0.1\tSTRING\t[+]digits<=20\t\"\"\n",
+                           "ZONE.0.STATE_CODE.1\t", "GPRS.0.2.SOCK_ON_ERROR\t"})
+    EXPECT_TRUE(text.Out.contains(QString::fromUtf8(line))) << line;
+  EXPECT_EQ(Run({"set", cnf, "TRACE.MAX_LEVEL.3=0"}).ExitCode, 0);
+  EXPECT_EQ(Run({"set", cnf, "TRACE.MAX_LEVEL.3=11"}).ExitCode, 1);
 }

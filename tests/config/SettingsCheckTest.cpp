@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 #include "TestLog.h"
 #include "common/Cp1251.h"
 #include "config/SettingsKey.h"
@@ -88,6 +91,35 @@ TEST_F(SettingsCheck, KeysNameNodes) {
   EXPECT_EQ(SettingTagPath(*Root.GetSetting(0, 100, -1, -1, -1)), "100");
 }
 
+TEST_F(SettingsCheck, EveryValueNodeHasAKeyThatFindsIt) {
+  std::set<std::string> keys;
+  std::vector<std::string> inOrder;
+  ForEachValueNodeKey(Root, [&](const TSetting& node, const std::string& key) {
+    EXPECT_EQ(FindSettingByKey(Root, key), &node) << key;
+    EXPECT_EQ(key.find("Value_"), std::string::npos) << key;
+    EXPECT_FALSE(key.empty() || (key[0] >= '0' && key[0] <= '9')) << key;
+    keys.insert(key);
+    inOrder.push_back(key);
+  });
+  int count = 0;
+  ForEachValueNode(Root, [&](const TSetting&) { ++count; });
+  EXPECT_EQ(static_cast<int>(keys.size()), count);
+  for (const char* key : {"ACCOUNT", "CSP.4.NAME", "GSM.SIM_REGIM.0", "ZONE.3.STATE_CODE.1", "GPRS.0.2.SOCK_ON_ERROR",
+                          "CSD_NUMBERS.0.0", "TRACE.MAX_LEVEL.0", "KORVAN_OUT.KEY"})
+    EXPECT_TRUE(keys.count(key)) << key;
+  EXPECT_EQ(inOrder.front(), "ACCOUNT");
+
+  const struct {
+    const char* key;
+    const char* limits;
+  } limits[] = {
+      {"ACCOUNT", "0 ... 9999"},          {"KORVAN_OUT.KEY", "0,1792 ... 2047"},
+      {"EXT232.DEV_TYPE", "4,0 ... 3"},   {"KORVAN_OUT.AUTOTEST_EPAF_NUMBER", "2048,0 ... 775"},
+      {"CSP.0.PLMN", "0|5"},              {"CSD_NUMBERS.0.0", "[+]digits<=20"},
+  };
+  for (const auto& l : limits) EXPECT_EQ(SettingLimitsText(*FindSettingByKey(Root, l.key)), l.limits) << l.key;
+}
+
 TEST_F(SettingsCheck, ValuesTypedForNodes) {
   const struct {
     const char* key;
@@ -112,6 +144,10 @@ TEST_F(SettingsCheck, ValuesTypedForNodes) {
       {"EXT232.DEV_TYPE", "5", false, 0, "",
        "Ошибка: Значение поля \"EXT232.DEV_TYPE\" должно быть числом в диапазоне 4,0 ... 3."},
       {"KORVAN_OUT.AUTOTEST_EPAF_NUMBER", "2048", true, 2048, "", ""},
+      // A default outside the limits is still the default.
+      {"TRACE.MAX_LEVEL.3", "0", true, 0, "", ""},
+      {"TRACE.MAX_LEVEL.3", "11", false, 0, "",
+       "Ошибка: Значение поля \"TRACE.MAX_LEVEL.3\" должно быть числом в диапазоне 1 ... 10."},
       {"21.0.4.1", "0", true, 0, "", ""},
       {"21.0.4.1", "99", false, 0, "", "Ошибка: Значение поля \"21.0.4.1\" должно быть числом в диапазоне 0,100 ... 999."},
       {"CSP.0.PLMN", "2500", false, 0, "",

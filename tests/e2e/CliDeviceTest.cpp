@@ -1,12 +1,15 @@
 // korvan-cli's device commands against korvan-devsim.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <csignal>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include "DevSimFixture.h"
+#include "FirmwareImageFixture.h"
 #include "codes/CidEpaf.h"
 #include "codes/CidEpafImage.h"
 #include "codes/CodesMessages.h"
@@ -200,6 +203,111 @@ TEST(CliDevice, NoDeviceWithinTheWait) {
   ASSERT_TRUE(p.waitForFinished(30000));
   EXPECT_EQ(p.exitCode(), 1);
   EXPECT_FALSE(p.readAllStandardError().isEmpty());
+}
+
+// A command ended from outside (Ctrl-C, SIGTERM, its --timeout bound) in the
+// middle of a transfer cancels it on the line, so the device answers the next
+// command at once instead of waiting out its own transfer time-out (60 s).
+struct TInterrupt {
+  const char* Name;
+  QStringList SimArgs;
+  QStringList Command;  // FILE: a configuration to write, OUT: one to read into
+  const char* SimLogLine;  // the transfer has started
+  int Signal;              // 0: the command's own --timeout ends it
+  const char* Reason;
+};
+
+TEST(CliDevice, EndedTransferLeavesTheDeviceReadyForTheNextCommand) {
+  const TInterrupt cases[] = {
+      {"Ctrl-C while the device waits for the upload", {}, {"write", "FILE"}, "upload: receiving", SIGINT,
+       "Команда прервана (Ctrl-C)"},
+      {"SIGTERM in the middle of a download", {"--baud", "1200"}, {"read", "OUT"}, "download: sending", SIGTERM,
+       "Команда прервана (SIGTERM)"},
+      {"the bound runs out in the middle of a download", {"--baud", "1200"}, {"read", "OUT", "--timeout", "4"},
+       "download: sending", 0, "Команда не завершилась за 4 с (--timeout) и прервана"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDevSim sim(c.SimArgs);
+    ASSERT_TRUE(sim.Ready);
+    SaveTestConfiguration(sim.File("in.KorvanCnf"));
+    QStringList args = c.Command;
+    args.replaceInStrings("FILE", sim.File("in.KorvanCnf"));
+    args.replaceInStrings("OUT", sim.File("out.KorvanCnf"));
+    QProcess cli;
+    sim.StartCli(cli, args);
+    ASSERT_TRUE(sim.WaitForLog(c.SimLogLine));
+    QElapsedTimer ending;
+    ending.start();
+    if (c.Signal) ::kill(static_cast<pid_t>(cli.processId()), c.Signal);
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    if (c.Signal) {
+      EXPECT_LT(ending.elapsed(), 1000);
+    }
+    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(cli.exitCode(), 1);
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    EXPECT_TRUE(err.contains("Передача файла отменена")) << err.toStdString();
+    EXPECT_TRUE(err.contains(QString::fromUtf8(c.Reason))) << err.toStdString();
+    EXPECT_FALSE(QFile::exists(sim.File("out.KorvanCnf")));
+    EXPECT_TRUE(sim.WaitForLog("transfer failed", 5000)) << "the device saw the cancel";
+
+    const TCliRun next = sim.Cli({"info"});
+    EXPECT_EQ(next.ExitCode, 0) << next.Err.toStdString();
+  }
+}
+
+TEST(CliDevice, SilentStorageClearEndsByItsBoundOrCtrlC) {
+  TDevSim sim({"--fault", "silent=storage_format"});
+  ASSERT_TRUE(sim.Ready);
+  QElapsedTimer elapsed;
+  elapsed.start();
+  const TCliRun r = sim.Cli({"clear-storage", "--timeout", "2"});
+  EXPECT_LT(elapsed.elapsed(), 15000);
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_TRUE(r.Err.endsWith("Команда не завершилась за 2 с (--timeout) и прервана\n")) << r.Err.toStdString();
+  // The port is free again for the next command.
+  const TCliRun next = sim.Cli({"--timeout", "60", "info"});
+  EXPECT_EQ(next.ExitCode, 0) << next.Err.toStdString();
+
+  // Ctrl-C ends the same wait at once; there is no transfer to cancel.
+  QProcess cli;
+  ASSERT_TRUE(sim.WaitForLog("fault: silent"));
+  sim.StartCli(cli, {"clear-storage"});
+  ASSERT_TRUE(sim.WaitForLog("fault: silent", 20000, 2));
+  QElapsedTimer ending;
+  ending.start();
+  ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
+  ASSERT_TRUE(cli.waitForFinished(30000));
+  EXPECT_LT(ending.elapsed(), 1000);
+  EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(cli.exitCode(), 1);
+  const QString err = QString::fromUtf8(cli.readAllStandardError());
+  EXPECT_TRUE(err.endsWith("Команда прервана (Ctrl-C)\n")) << err.toStdString();
+  EXPECT_FALSE(err.contains("Передача файла отменена"));
+}
+
+TEST(CliDevice, InterruptedUpdateCancelsTheUploadAndTheNextUpdateSucceeds) {
+  TDevSim sim({"--main-version", "3.1.0.7", "--boot-version", "3.1.0.1"});
+  ASSERT_TRUE(sim.Ready);
+  const QString main = sim.File("main.bin"), boot = sim.File("boot.bin");
+  ASSERT_TRUE(WriteTestFile(main, MakeFirmwareImage("3.1.0.9", 70000)));
+  ASSERT_TRUE(WriteTestFile(boot, MakeFirmwareImage("3.1.0.3", 20000)));
+  QProcess cli;
+  sim.StartCli(cli, {"update", "--main", main, "--boot", boot});
+  ASSERT_TRUE(sim.WaitForLog("upload: receiving boot-uploaded.bin"));
+  QElapsedTimer ending;
+  ending.start();
+  ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
+  ASSERT_TRUE(cli.waitForFinished(30000));
+  EXPECT_LT(ending.elapsed(), 1000);
+  EXPECT_EQ(cli.exitCode(), 1);
+  const QString err = QString::fromUtf8(cli.readAllStandardError());
+  EXPECT_TRUE(err.contains("Передача файла отменена")) << err.toStdString();
+  EXPECT_TRUE(sim.WaitForLog("transfer failed", 5000));
+
+  const TCliRun next = sim.Cli({"update", "--main", main, "--boot", boot});
+  EXPECT_EQ(next.ExitCode, 0) << next.Err.toStdString();
 }
 
 }  // namespace

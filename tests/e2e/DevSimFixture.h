@@ -2,6 +2,7 @@
 // korvan-devsim on a pseudo-terminal in a folder of its own, and korvan-cli run
 // against it, both as the installer runs them.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -53,8 +54,29 @@ public:
   }
   QString File(const QString& name) const { return Dir.filePath(name); }
 
+  // Starts korvan-cli with Args and this simulator's port without waiting for it.
+  void StartCli(QProcess& p, const QStringList& args, double timeScale = 0.25) const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KORVAN_TIME_SCALE", QString::number(timeScale));
+    env.remove("KORVAN_PORT");
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(Dir.path());
+    p.start(QStringLiteral(KORVAN_BIN_DIR "/korvan-cli"), args + QStringList{"--port", Port, "--wait", "20"});
+  }
+  // Waits until the simulator's log (its standard error) holds Text Count times.
+  bool WaitForLog(const QString& text, int ms = 20000, int count = 1) {
+    QElapsedTimer waited;
+    waited.start();
+    while (Log.count(text) < count && waited.elapsed() < ms) {
+      Sim.waitForReadyRead(20);
+      Log += QString::fromUtf8(Sim.readAllStandardError());
+    }
+    return Log.count(text) >= count;
+  }
+
   QTemporaryDir Dir;
   QString Port;
   QProcess Sim;
+  QString Log;
   bool Ready = false;
 };
