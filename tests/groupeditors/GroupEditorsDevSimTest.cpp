@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMap>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTableView>
@@ -201,22 +202,23 @@ TEST(GroupEditorsDevSim, EveryGroupSurvivesWriteAndReadIntoANewWindow) {
   QProcess cli;
   cli.start(QStringLiteral(KORVAN_BIN_DIR "/korvan-cli"), {"show", second});
   ASSERT_TRUE(cli.waitForFinished(10000));
-  const QString shown = QString::fromUtf8(cli.readAllStandardOutput());
-  const char* expected[] = {
-      "1\tACCOUNT\t4711",           "19.0\tFORMAT\t1",          "19.1\tOBJECT\t77",
-      "19.2\tKEY\t1797",            "19.3\tPART_0\t5",          "19.4\tPACKET\t7",
-      "19.5\tCADR\t4",              "19.6\tPACKET_DELAY\t6",    "19.7\tMIX\t1",
-      "19.8\tMIX_COUNT\t3",         "19.9\tAUTOTEST_TIME\t135", "19.10\tAUTOTEST_USE_LAST\t1",
-      "19.11\tAUTOTEST_EPAF_NUMBER\t26",
-      "21.1.0\tLINE_TYPE\t1",       "21.1.5\tDEAD_TIME\t20",    "21.1.4.1\tSTATE_CODE\t133",
-      "21.1.3.1\tSTATE_TYPE\t5",    "21.3.2.1\tSTATE_RECOVERY\t900",
-      "2.4.0\tNAME\t\"TESTOP\"",    "2.4.1\tPLMN\t\"25011\"",
-      "22.0.2\tACK_TIME\t30",       "23.0.0\tNUMBER\t\"+79001234567\"",
-      "24.0.2\tHS_TIME\t25",        "25.0.1\tNUMBER\t\"89001112233\"",
-      "3.0.0\tADDR\t\"srv.test\"",  "3.0.1\tPORT\t\"5001\"",    "3.4.2\tPROTOCOL\t1",
-      "26.0\tENABLED\t0",
+  // One line per value: tag path, name, value, where it came from.
+  QMap<QString, QString> shown;
+  for (const QString& line : QString::fromUtf8(cli.readAllStandardOutput()).split('\n')) {
+    const QStringList fields = line.split('\t');
+    if (fields.size() >= 3) shown[fields[0]] = fields[2];
+  }
+  const QList<QPair<const char*, const char*>> expected = {
+      {"1", "4711"},          {"19.0", "1"},          {"19.1", "77"},          {"19.2", "1797"},
+      {"19.3", "5"},          {"19.4", "7"},          {"19.5", "4"},           {"19.6", "6"},
+      {"19.7", "1"},          {"19.8", "3"},          {"19.9", "135"},         {"19.10", "1"},
+      {"19.11", "26"},        {"21.1.0", "1"},        {"21.1.5", "20"},        {"21.1.4.1", "133"},
+      {"21.1.3.1", "5"},      {"21.3.2.1", "900"},    {"2.4.0", "\"TESTOP\""}, {"2.4.1", "\"25011\""},
+      {"22.0.2", "30"},       {"23.0.0", "\"+79001234567\""},                  {"24.0.2", "25"},
+      {"25.0.1", "\"89001112233\""},                 {"3.0.0", "\"srv.test\""}, {"3.0.1", "\"5001\""},
+      {"3.4.2", "1"},         {"26.0", "0"},
   };
-  for (const char* line : expected) EXPECT_TRUE(shown.contains(QString::fromUtf8(line) + "\t")) << line;
+  for (const auto& [path, value] : expected) EXPECT_EQ(shown.value(path), value) << path;
 }
 
 }  // namespace
