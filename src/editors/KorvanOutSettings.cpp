@@ -237,8 +237,10 @@ bool TKorvanOutSettingsFrame::Apply() {
     if (!ok) return autoTestFails(AutoTestTimeMinEdit);
     const int hourValue = hours.toInt(&ok);
     if (!ok) return autoTestFails(AutoTestTimeHourEdit);
-    FAutoTestTimeValue = static_cast<uint32_t>(hourValue * 60 + minuteValue);
-    FAutoTestTime->SetIntValue(static_cast<int64_t>(hourValue) * 60 + minuteValue);
+    // No range check: pasted text may give any number; the node keeps its width.
+    const int64_t minutesTotal = static_cast<int64_t>(hourValue) * 60 + minuteValue;
+    FAutoTestTimeValue = static_cast<uint32_t>(minutesTotal);
+    FAutoTestTime->SetIntValue(minutesTotal);
 
     if (!CheckCombo(FAutoTestUseLast, AutoTestUseLastCB, "Отсчёт от последнего события", FAutoTestUseLastValue))
       return false;

@@ -157,6 +157,9 @@ TEST_F(KorvanOutTest, PasteKeyIsRefusedButApplyStoresPastedHoursUnchecked) {
   Frame->AutoTestTimeHourEdit->setText("1100");
   EXPECT_TRUE(Frame->Apply());
   EXPECT_EQ(Stored(9), (1100 * 60 + 7) & 0xFFFF);
+  Frame->AutoTestTimeHourEdit->setText("2000000000");
+  EXPECT_TRUE(Frame->Apply());
+  EXPECT_EQ(Stored(9), (2000000000LL * 60 + 7) & 0xFFFF);
 }
 
 TEST_F(KorvanOutTest, SelfTestPeriodNeedsTwoNumbers) {
