@@ -3,11 +3,13 @@
 // "--window FILE" it writes a picture of the configurator window with the
 // operator, CSD and GPRS panels open instead (the README's picture).
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QScrollArea>
 #include <QTimer>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -23,6 +25,7 @@
 #include "editors/OnlineSettings.h"
 #include "editors/SettingsPanel.h"
 #include "editors/VoiceGsmSettings.h"
+#include "editors/SettingsGrid.h"
 #include "editors/ZonesSettings.h"
 
 namespace {
@@ -126,7 +129,16 @@ int main(int argc, char** argv) {
     for (int i = 0; i < panels.size(); ++i)
       panels[i]->grab().save(out.filePath(QStringLiteral("%1.png").arg(QString::fromLatin1(entries[i].File))));
     area.grab().save(out.filePath(QStringLiteral("stack.png")));
-    app.quit();
+    // The zone's "Тип" cell with its check list dropped down.
+    auto* zone = static_cast<TZonesSettingsFrame*>(panels[2]->SettingsFrame());
+    zone->View->setFocus();
+    zone->View->setCurrentIndex(zone->View->model()->index(1, 1));
+    zone->View->edit(zone->View->currentIndex());
+    QTimer::singleShot(300, [&, zone] {
+      if (auto* combo = zone->View->findChild<TCheckListComboBox*>())
+        combo->view()->window()->grab().save(out.filePath(QStringLiteral("zone-type-list.png")));
+      app.quit();
+    });
   });
   return app.exec();
 }
