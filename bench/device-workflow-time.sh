@@ -41,14 +41,15 @@ bps = 3840.0
 # The connection itself (process start, "VERSION?", "TRACE_LVL_OFF", "ACCOUNT?", the
 # 50 ms check) is measured by `info` and counted in both floors.
 read_floor = connect + 2 * 1.0 + (wire(4096) + wire(tables)) / bps
-# An upload is PC -> device, so the line rate limits only the device's replies;
-# it starts after six "C" requests (the go-ahead) and the one that opens the first
-# block, which the simulator sends every 500 ms. After "RESET" the device comes
+# The simulator paces both directions, so the blocks of an upload take their line
+# time too; an upload starts after six "C" requests (the go-ahead) and the one that
+# opens the first block, which the simulator sends every 500 ms. After "RESET" the device comes
 # back in its bootloader and "START_MAIN" restarts it once more: two times off the
 # bus (restart_ms) and the 2000 ms arrival delay, then the connection check again
 # and the 10 ms closing message. The port's 500 ms presence poll is not counted.
 go_ahead = 6 * 0.5  # the first "C" comes at once, the seventh 3.0 s later
-write_floor = connect + 2 * go_ahead + 2 * (restart_ms / 1000 + 2.0) + connect + 0.01
+write_floor = (connect + 2 * go_ahead + (wire(4096) + wire(tables)) / bps + 2 * (restart_ms / 1000 + 2.0)
+               + connect + 0.01)
 for name, times, floor in (("read", reads, read_floor), ("write+apply", writes, write_floor)):
     m = statistics.median(times)
     print(f"{name}: median {m:.2f} s over {runs} runs; floor {floor:.2f} s; ratio {m / floor:.3f}")

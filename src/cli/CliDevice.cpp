@@ -160,6 +160,8 @@ public:
     if (accepted) return *accepted;
     if (Session->StateIsError())
       CliError(Session->StateMessage());
+    else if (!Controller->PortOpenError().isEmpty())
+      CliError(QStringLiteral("Не удается открыть порт Korvan GSM III: %1").arg(Controller->PortOpenError()));
     else
       CliError(QStringLiteral("Korvan GSM III не найден за %1 с").arg(Options.WaitSeconds));
     return false;

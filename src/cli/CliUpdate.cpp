@@ -132,6 +132,8 @@ int RunUpdate(const QStringList& args) {
   QObject::connect(&waitForDevice, &QTimer::timeout, &loop, [&] {
     if (started || stop.Stopped()) return;
     CliError(UpdaterPlainText(session.View().InfoText));
+    if (session.Controller() && !session.Controller()->PortOpenError().isEmpty())
+      CliError(QStringLiteral("Не удается открыть порт Korvan GSM III: %1").arg(session.Controller()->PortOpenError()));
     finish(cliFailed);
   });
   if (!session.Start(TVexaController::ResolvePortName(port, QString()))) return cliFailed;

@@ -27,6 +27,11 @@ public:
   void SetTimeoutTicks(int ticks);
   int TimeoutTicks() const { return FTimeoutTicks; }
   void SetTimeScale(double scale) { FTimeScale = scale; }
+  // Starts the answer time-out again (an enabled reader only): the device is
+  // busy with something that shows progress, such as a file transfer.
+  void RestartTimeout() {
+    if (FEnabled) RestartTimer();
+  }
   // The partial line collected so far.
   const std::string& Pending() const { return FBuffer; }
 

@@ -25,9 +25,11 @@ bool TQtSerialLink::Open(const QString& portName) {
   FPort->setParity(QSerialPort::NoParity);
   FPort->setFlowControl(QSerialPort::NoFlowControl);
   if (!FPort->open(QIODevice::ReadWrite)) {
+    FOpenError = FPort->errorString();
     FPort->clearError();
     return false;
   }
+  FOpenError.clear();
   emit Opened();
   return true;
 }

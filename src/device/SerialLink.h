@@ -17,6 +17,9 @@ public:
   // Opens the named port (a device node or any path to a terminal) with the
   // device's line settings; false when it cannot be opened.
   virtual bool Open(const QString& portName) = 0;
+  // Why the last Open() failed (permission, a lock held by another program,
+  // not a terminal); empty when it succeeded or the link cannot tell.
+  virtual QString OpenError() const { return {}; }
   virtual void Close() = 0;
   virtual bool IsOpen() const = 0;
   // Queues bytes for sending; throws EDeviceError when the port is closed.
@@ -43,6 +46,7 @@ public:
   ~TQtSerialLink() override;
 
   bool Open(const QString& portName) override;
+  QString OpenError() const override { return FOpenError; }
   void Close() override;
   bool IsOpen() const override;
   void Write(const QByteArray& bytes) override;
@@ -57,4 +61,5 @@ private:
 
   std::unique_ptr<QSerialPort> FPort;
   bool FLostPending = false;
+  QString FOpenError;
 };

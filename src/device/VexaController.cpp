@@ -4,6 +4,7 @@
 #include <QFile>
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
 #include "common/CommonUtils.h"
 #include "device/DeviceErrors.h"
@@ -26,6 +27,7 @@ constexpr int msDrainStep = 10;
 constexpr int msDownloadPause = 1000;
 constexpr int ticksStatus = 2;
 constexpr int msFixedPathPoll = 500;
+constexpr int msRequest = 3000;  // the receiver repeats its "C" while the device has not started
 
 constexpr uint32_t portIdle = 0x1;
 
@@ -211,6 +213,11 @@ void TVexaController::SetProtocolDefault() {
   TXModemTimings timings = FProtocol->Timings();
   timings.HandshakeMs = Scaled(TicksToMs(ticksHandshake));
   timings.ProgressIntervalMs = Scaled(TicksToMs(ticksStatus));
+  // The device sends with CRC-16 only: a receiver that fell back to checksum
+  // requests would never get an answer from a device slow to start, so every
+  // request within the handshake time asks for CRC.
+  timings.RequestIntervalMs = Scaled(msRequest);
+  timings.CrcRequests = std::numeric_limits<int>::max();
   FProtocol->SetTimings(timings);
 }
 
@@ -266,7 +273,11 @@ void TVexaController::CheckDevice() {
       try {
         CheckComponents();
         FComNumber = PortNumberOfName(FPortName);
-        if (!FComPort->Open(FPortName)) throw EDeviceError("Cannot open " + FPortName.toStdString());
+        if (!FComPort->Open(FPortName)) {
+          ReportOpenError(FComPort->OpenError());
+          throw EDeviceError("Cannot open " + FPortName.toStdString());
+        }
+        FPortOpenError.clear();
         FComPort->SetRTS(true);
         FComPort->SetDTR(false);
       } catch (...) {
@@ -282,6 +293,14 @@ void TVexaController::CheckDevice() {
       FSearchTimer.start();
     }
   });
+}
+
+// The reason is logged once while it stays the same, not at every retry.
+void TVexaController::ReportOpenError(const QString& reason) {
+  const QString text = FPortName + ": " + (reason.isEmpty() ? QStringLiteral("the port cannot be opened") : reason);
+  if (text == FPortOpenError) return;
+  FPortOpenError = text;
+  WriteErrLog("EDeviceError", text.toStdString(), "TVexaController.CheckDevice");
 }
 
 void TVexaController::OnSearchTimer() {
@@ -305,6 +324,14 @@ void TVexaController::OnDeviceChange(const TDeviceChange& message) {
 }
 
 void TVexaController::DeviceRemoved() {
+  // One unplug may be reported twice (the port hangs up, then the platform
+  // removes the node, with a re-check in between that can still see it): a
+  // removal while the port is already closed and the device searched for
+  // changes nothing, and drops the search the stale re-check asked for.
+  if ((FDeviceState & dsSearching) && !(FComPort && FComPort->IsOpen())) {
+    FArrivalTimer.stop();
+    return;
+  }
   FAnswerTimer.stop();
   FDownloadPause.stop();
   FDownloadPending = false;
@@ -550,6 +577,11 @@ void TVexaController::OnComPortStringPacket(const std::string& data) {
     FAnswer = WaitsForTransferStart(FCommand) ? data : TrimLine(data);
     if (FIsControllerLog && !FAnswer.empty()) WriteControllerLog(logIn, FAnswer);
     if (FAnswer.empty()) return;
+    // The request characters of an upload arrive as one packet with whatever
+    // the device sent before them; trace lines ahead of them must not hide
+    // the go-ahead.
+    if (FAnswer[0] == '#' && WaitsForTransferStart(FCommand)) TakeLeadingTraceLines();
+    if (FAnswer.empty()) return;
     if (FAnswer[0] != '#') {
       switch (FMode) {
         case cmUnknown:
@@ -571,6 +603,29 @@ void TVexaController::OnComPortStringPacket(const std::string& data) {
     FDataPacket->SetAutoEnable(true);
     FDataPacket->SetEnabled(true);
   });
+}
+
+void TVexaController::TakeLeadingTraceLines() {
+  const std::string packet = FAnswer;
+  size_t start = 0;
+  size_t rest = packet.size();
+  while (start < packet.size() && packet[start] == '#') {
+    const size_t end = packet.find_first_of("\r\n", start);
+    if (FTraceMode) {
+      FAnswer = TrimLine(packet.substr(start, end == std::string::npos ? std::string::npos : end - start));
+      emit OnTraceMessage(this);
+    }
+    if (end == std::string::npos) {
+      rest = packet.size();
+      break;
+    }
+    // The line break before the rest stays: the request characters then
+    // start a line.
+    rest = end;
+    start = packet.find_first_not_of("\r\n", end);
+    if (start == std::string::npos) start = packet.size();
+  }
+  FAnswer = packet.substr(rest);
 }
 
 void TVexaController::OnComPortPacketTimeout() {
@@ -825,7 +880,9 @@ void TVexaController::InUnknownAnswer() {
     return;
   }
   if (CheckErrorAnswer()) {
-    if (FCommand == dcTrace_Lvl_Off) Complete();
+    // A main program too old to know "FIRMWARE?" refuses it: the owner must
+    // hear that, or it waits for the versions for ever.
+    if (FCommand == dcTrace_Lvl_Off || FCommand == dcFirmware) Complete();
     return;
   }
   if (CheckOkAnswer()) {
@@ -952,6 +1009,10 @@ bool TVexaController::CancelTransfer() {
 void TVexaController::OnProtocolStatus() {
   GuardedCall("TVexaController.OnProtocolStatus", [&] {
     FAnswerTimer.stop();
+    // A transfer that moves is no silent device: the answer time-out of the
+    // closing line counts from the last progress, and a transfer that stops
+    // moving ends through the engine's own block time-outs.
+    if (FDataPacket) FDataPacket->RestartTimeout();
     emit OnXmodemStatus(this);
   });
 }

@@ -147,6 +147,9 @@ public:
   const QString& Enumerator() const { return FEnumerator; }
   const QString& PortName() const { return FPortName; }
   int ComNumber() const { return FComNumber; }
+  // Why the found port could not be opened at the last try ("port: reason");
+  // empty once it opens. Lets the owner say more than "not found".
+  const QString& PortOpenError() const { return FPortOpenError; }
   int ProtocolResult() const { return FProtocolResult; }
   bool Active() const { return FActive; }
   bool TraceMode() const { return FTraceMode; }
@@ -180,6 +183,8 @@ private:
   void SetProtocolDefault();
   void ClosePort();
   void DeviceRemoved();
+  void ReportOpenError(const QString& reason);
+  void TakeLeadingTraceLines();
 
   bool StartCommand(uint8_t code, const std::string& line, const std::string& ok, const std::string& error,
                     int timeoutTicks);
@@ -237,6 +242,7 @@ private:
   std::string FBootVersion;
   QString FPortName;
   int FComNumber = -1;
+  QString FPortOpenError;
   std::string FAnswer;
   std::string FOkAnswer;
   std::string FErrorAnswer;

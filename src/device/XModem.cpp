@@ -201,7 +201,7 @@ struct TXModemEngine::TImpl {
     CanSeen = false;
     switch (State) {
       case stSendWaitStart:
-        if (c == cCRC || c == cNAK) {
+        if (c == cCRC || (c == cNAK && !Timings.CrcOnly)) {
           Crc = c == cCRC;
           Tries = 0;
           SendCurrentBlock();

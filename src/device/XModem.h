@@ -33,6 +33,7 @@ struct TXModemTimings {
   int Retries = 10;              // tries per block / per request
   int ProgressIntervalMs = 110;  // Progress() at most this often (and once at the end)
   int CrcRequests = 3;           // receiver: "C" requests before it falls back to NAK (checksum)
+  bool CrcOnly = false;          // sender: starts only on "C"; a NAK asking for checksums is ignored
 };
 
 class TXModemEngine : public QObject {

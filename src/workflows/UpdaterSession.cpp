@@ -4,6 +4,7 @@
 
 #include "common/CommonUtils.h"
 #include "common/Cp1251.h"
+#include "device/TimeScale.h"
 #include "device/VexaController.h"
 #include "workflows/MessageBoxes.h"
 #include "workflows/UpdaterTexts.h"
@@ -97,7 +98,7 @@ bool TUpdaterSession::Start(const QString& portName) {
     FController = std::make_unique<TVexaController>(QString::fromLatin1(deviceMatch), QString::fromLatin1(enumerator));
     // Long device waits shrink with the controller's time scale (tests, demonstrations).
     const double scale = FController->TimeScale();
-    FWatchDogTimer.setInterval(std::max(1, qRound(msWatchDog * scale)));
+    FWatchDogTimer.setInterval(ScaledMs(msWatchDog, scale));
     FBootPauseTimer.setInterval(std::max(1, qRound(msBootPause * scale)));
     TVexaController* c = FController.get();
     connect(c, &TVexaController::OnDeviceStateChange, this, &TUpdaterSession::OnDeviceStateChange);
@@ -161,6 +162,25 @@ void TUpdaterSession::HandlePortStringPacket() {
   const uint8_t last = c->LastCommand();
   const bool ok = c->AnswerOk();
   const TControllerMode mode = c->Mode();
+
+  if (!c->IsReady() && mode == cmUnknown && last == dcFirmware && !ok) {
+    // A main program too old to know "FIRMWARE?": its bootloader reports both
+    // versions (and installs the new main program), so the device is asked
+    // there. When the bootloader cannot tell them either, the versions stay
+    // unknown and the window says so.
+    StopWatchDog();
+    if (c->DeviceState() & dsMain) {
+      FFoundMode = 0;
+      FInfoText = UpdaterText::Connecting;
+      UpdateControls();
+      c->SendReset();
+      StartWatchDog();
+    } else {
+      FDeviceReady = true;
+      ShowCurrentState();
+    }
+    return;
+  }
 
   if (!c->IsReady() && mode == cmUnknown && last == dcFirmware && ok) {
     // Both versions are known: bring the device into the program the first step needs.
@@ -276,6 +296,9 @@ void TUpdaterSession::HandlePortStringPacket() {
       FUpdateDone = true;
       FProgressPos = FProgressMax;
       UpdateControls();
+      // The installation may take as long as its own answer time-out; once
+      // answered, the restart has the usual time.
+      StartWatchDog();
       return;
     default:
       return;
@@ -283,7 +306,10 @@ void TUpdaterSession::HandlePortStringPacket() {
 }
 
 void TUpdaterSession::OnBootPauseTimer() {
-  GuardedCall("TUpdaterSession.OnBootPauseTimer", [&] { FController->StartUpdateBoot(); });
+  GuardedCall("TUpdaterSession.OnBootPauseTimer", [&] {
+    FController->StartUpdateBoot();
+    StartWatchDog();
+  });
 }
 
 void TUpdaterSession::OnXmodemStatus() {
@@ -416,7 +442,17 @@ void TUpdaterSession::UpdateControls() {
 
 void TUpdaterSession::ShowStepText() { FInfoText = UpdaterText::Step.arg(FStep).arg(FStepCount); }
 
-void TUpdaterSession::StartWatchDog() { FWatchDogTimer.start(); }
+// A step shows progress within 30 s, except while the device works on a
+// command whose own answer time-out is longer (installing an image): then the
+// watchdog waits as long as the device link does.
+void TUpdaterSession::StartWatchDog() {
+  double ms = msWatchDog;
+  const TVexaController* c = FController.get();
+  if (c && (c->PortState() & psWaiting) && (c->Command() == dcUpdateMain || c->Command() == dcUpdateBoot) &&
+      c->DataPacket())
+    ms = std::max(ms, TicksToMs(c->DataPacket()->TimeoutTicks()));
+  FWatchDogTimer.start(ScaledMs(ms, c ? c->TimeScale() : 1.0));
+}
 
 void TUpdaterSession::StopWatchDog() { FWatchDogTimer.stop(); }
 

@@ -26,6 +26,7 @@ public:
     emit Opened();
     return true;
   }
+  QString OpenError() const override { return CanOpen ? QString() : OpenErrorText; }
   void Close() override { PortOpen = false; }
   bool IsOpen() const override { return PortOpen; }
   void Write(const QByteArray& bytes) override {
@@ -48,6 +49,7 @@ public:
   }
 
   bool CanOpen = true;
+  QString OpenErrorText;
   bool PortOpen = false;
   QString OpenedName;
   QByteArray Written;

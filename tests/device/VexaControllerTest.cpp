@@ -87,6 +87,21 @@ TEST(VexaControllerDiscovery, APortThatCannotBeOpenedIsRetriedBySearchTimer) {
   EXPECT_EQ(rig.Link->TakeWritten(), "VERSION?\r\n");
 }
 
+TEST(VexaControllerDiscovery, APortThatCannotBeOpenedSaysWhyOnce) {
+  TTestLog errors;
+  TControllerRig rig;
+  rig.Link->CanOpen = false;
+  rig.Link->OpenErrorText = "Permission denied";
+  rig.Controller.SetActive(true);
+  EXPECT_EQ(rig.Controller.PortOpenError(), "/dev/ttyACM0: Permission denied");
+  ASSERT_TRUE(WaitFor([&] { return rig.Link->Opens >= 3; }));
+  EXPECT_EQ(errors.Lines(), 1) << "logged once, not at every retry: " << errors.Text();
+  EXPECT_NE(errors.Text().find("/dev/ttyACM0: Permission denied"), std::string::npos) << errors.Text();
+  rig.Link->CanOpen = true;
+  ASSERT_TRUE(WaitFor([&] { return rig.Link->IsOpen(); }));
+  EXPECT_EQ(rig.Controller.PortOpenError(), "");
+}
+
 TEST(VexaControllerDiscovery, RefusedEnumerationChangesNothing) {
   TControllerRig rig;
   rig.Watcher->Refuse = true;
@@ -136,6 +151,37 @@ TEST(VexaControllerDiscovery, HangUpOfTheOpenPortIsARemoval) {
   // The closed port reporting again is no second removal.
   rig.Link->HangUp();
   EXPECT_EQ(rig.Events->StateChanges, before + 1);
+}
+
+// A real unplug as udev reports it: the open port hangs up, the watcher's
+// re-check still sees the node and reports an arrival, then udev's own
+// removal follows. The connection state changes once, and no search runs for
+// the stale arrival.
+TEST(VexaControllerDiscovery, AnUnplugReportedTwiceChangesTheStateOnce) {
+  TControllerRig rig;
+  rig.ConnectMain();
+  ASSERT_TRUE(rig.Controller.IsConnected());
+  std::vector<uint32_t> states;
+  QObject::connect(&rig.Controller, &TVexaController::OnDeviceStateChange,
+                   [&](TVexaController* c) { states.push_back(c->DeviceState()); });
+  const int enumerations = rig.Watcher->Enumerations;
+  rig.Link->HangUp();
+  rig.Watcher->Arrive();
+  rig.Watcher->Ports.clear();
+  rig.Watcher->Remove();
+  QTest::qWait(30);  // well past the arrival delay
+  EXPECT_EQ(states, std::vector<uint32_t>{dsSearching});
+  EXPECT_FALSE(rig.Controller.IsConnected());
+  EXPECT_FALSE(rig.Controller.ArrivalTimer().isActive());
+  EXPECT_EQ(rig.Watcher->Enumerations, enumerations);
+
+  // Plugged in again: found and connected as usual.
+  rig.Watcher->Ports = {"/dev/ttyACM0"};
+  rig.Watcher->Arrive();
+  ASSERT_TRUE(WaitFor([&] { return rig.Link->IsOpen(); }));
+  EXPECT_EQ(rig.Link->TakeWritten(), "VERSION?\r\n");
+  rig.Link->Play("Vexa Main ver=3.1.7\r");
+  EXPECT_TRUE(rig.Controller.IsConnected());
 }
 
 TEST(VexaControllerDiscovery, DeactivationClosesThePortAndStopsSearching) {
@@ -271,6 +317,19 @@ TEST(VexaControllerAnswers, FirmwareQueryCollectsBothVersions) {
   ASSERT_TRUE(old.Controller.GetFirmware());
   old.Link->Play("UNKNOWN_COMMAND\r");
   EXPECT_EQ(Packets(*old.Events), (TPackets{{dcFirmware, false}}));
+}
+
+TEST(VexaControllerAnswers, RefusedFirmwareQueryCompletesInUnknownMode) {
+  TControllerRig rig;
+  rig.Controller.SetActive(true);
+  rig.Link->Play("Vexa Main ver=3.1.0.7\r");
+  ASSERT_TRUE(rig.Controller.DeviceState() & dsMain);
+  ASSERT_TRUE(rig.Controller.GetFirmware());
+  EXPECT_EQ(rig.Link->TakeWritten(), "VERSION?\r\nFIRMWARE?\r\n");
+  rig.Link->Play("UNKNOWN_COMMAND\r");
+  EXPECT_EQ(Packets(*rig.Events), (TPackets{{dcFirmware, false}}));
+  EXPECT_EQ(rig.Controller.Command(), dcNone);
+  EXPECT_FALSE(rig.Controller.PortState() & psWaiting);
 }
 
 TEST(VexaControllerAnswers, GuardedOperationsRefuseWhileACommandIsOutstanding) {
@@ -709,4 +768,64 @@ TEST(VexaControllerTransfers, RemovalDuringATransferStopsEverything) {
   pause.Watcher->Remove();
   QTest::qWait(30);
   EXPECT_FALSE(pause.Controller.Protocol()->IsActive()) << "no transfer starts on a vanished port";
+}
+
+TEST(VexaControllerTransfers, TraceLinesAheadOfTheRequestsDoNotHideTheGoAhead) {
+  struct TCase {
+    QByteArray Answer;
+    bool Starts;
+  };
+  for (const TCase& c : std::vector<TCase>{{"#FLASH:ERASE DONE\r\nCCCCCC", true},
+                                           {"#GSM:REG\r\n#PWR:EXT\r\nCCCCCC", true},
+                                           {"#GSM:REG\rCCCCCC", true},
+                                           {"#GSM:REG CCCCCC", false},
+                                           {"#GSM:REG\r\nERROR\r\nCCCCCC", false}}) {
+    TTransferRig rig;
+    rig.ConnectMain();
+    ASSERT_TRUE(rig.Controller.UploadSettings(rig.File("s.KorvanCnf", Pattern(4096, 1))));
+    rig.Link->Play(c.Answer);
+    EXPECT_EQ(rig.Controller.Protocol()->IsActive(), c.Starts) << c.Answer.toStdString();
+    EXPECT_EQ(rig.Controller.Command(), c.Starts ? dcUploadSettingsData : dcUploadSettings) << c.Answer.toStdString();
+  }
+}
+
+// A device that writes its flash slowly: the whole upload takes longer than
+// the answer time-out of the closing line, but every block is acknowledged.
+TEST(VexaControllerTransfers, AnUploadThatKeepsMovingOutlastsTheAnswerTimeOut) {
+  TTransferRig rig;
+  rig.ConnectMain();
+  rig.Events->Packets.clear();
+  ASSERT_TRUE(rig.Controller.UploadSettings(rig.File("s.KorvanCnf", Pattern(4096, 2))));
+  rig.Link->Play("\nCCCCCC");
+  const int timeoutMs = static_cast<int>(1500 * 1000 / 18.2 * 0.01);
+  rig.Link->TakeWritten();
+  rig.Link->Play("C");
+  QElapsedTimer clock;
+  clock.start();
+  for (QByteArray sent = rig.Link->TakeWritten(); sent.size() == 1029 || sent == "\x04";
+       sent = rig.Link->TakeWritten()) {
+    QTest::qWait(timeoutMs / 3);
+    rig.Link->Play(QByteArray(1, ACK));
+  }
+  rig.Link->Play("OK\r");
+  EXPECT_GT(clock.elapsed(), timeoutMs);
+  EXPECT_EQ(rig.Events->Timeouts, 0);
+  EXPECT_EQ(Packets(*rig.Events), (TPackets{{dcUploadSettingsData, true}}));
+}
+
+// The device sends with CRC-16 only and may start late: every request of the
+// receiver asks for CRC.
+TEST(VexaControllerTransfers, DownloadKeepsAskingForCrc) {
+  TTransferRig rig;
+  rig.ConnectMain();
+  rig.Events->Packets.clear();
+  ASSERT_TRUE(rig.Controller.DownloadSettings(rig.Dir.filePath("d.KorvanCnf")));
+  rig.Link->TakeWritten();
+  ASSERT_TRUE(WaitFor([&] { return rig.Link->Written.size() >= 6; }));
+  EXPECT_EQ(rig.Link->Written, QByteArray(rig.Link->Written.size(), 'C'));
+  const QByteArray content = Pattern(4096, 4);
+  rig.SendDownload(content);
+  rig.Link->Play("OK\r");
+  EXPECT_EQ(Packets(*rig.Events), (TPackets{{dcDownloadSettingsData, true}}));
+  EXPECT_EQ(rig.Read("d.KorvanCnf"), content);
 }

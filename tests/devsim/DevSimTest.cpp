@@ -380,6 +380,79 @@ TEST_F(DevSim, StandardInputControls) {
   EXPECT_GE(clock.elapsed(), 300);
 }
 
+// Whatever the state folder holds, the device answers and keeps running: an
+// image without a version block is an error answer, an entry that cannot be
+// read is factory state.
+TEST_F(DevSim, UnusableStateFilesNeverEndTheSimulator) {
+  const QDir state(Dir.filePath("state"));
+  ASSERT_TRUE(state.mkpath("."));
+  ASSERT_TRUE(WriteAll(state.filePath("main.bin"), QByteArray(20, '\x5A')));
+  ASSERT_TRUE(WriteAll(state.filePath("main-uploaded.bin"), QByteArray(30, '\x5A')));
+  ASSERT_TRUE(state.mkpath("settings.KorvanCnf"));  // cannot be read as a file
+  Start({"--account", "23"});
+  EXPECT_EQ(Client.Ask("VERSION?"), "ERROR");
+  EXPECT_EQ(Client.Ask("FIRMWARE?"), "ERROR");
+  ASSERT_EQ(Client.Download("DOWNLOAD_SETTINGS", File("factory")), xmOk);
+  EXPECT_EQ(Client.Line(), "OK");
+  EXPECT_EQ(ReadAll(File("factory")).left(3), QByteArray::fromHex("010117"));  // factory block, account 23
+  EXPECT_EQ(Client.Ask("RESET"), "OK");
+  ASSERT_TRUE(Reconnect());
+  EXPECT_EQ(Client.Ask("UPDATE_MAIN"), "ERROR");
+  EXPECT_EQ(Client.Ask("VERSION?"), "Vexa Bootloader ver=3.1.0.2");
+  EXPECT_EQ(Sim->Process.state(), QProcess::Running);
+  const QString log = Sim->Log();
+  EXPECT_TRUE(log.contains("warning: ") && log.contains("settings.KorvanCnf")) << log.toStdString();
+}
+
+TEST_F(DevSim, RunTimeFaultsCanBeCleared) {
+  Start();
+  QString log;
+  auto logged = [&](const QString& text) {
+    return WaitFor([&] {
+      log += Sim->Log();
+      return log.contains(text);
+    }, cAnswerMs);
+  };
+  Sim->Control("silent=VERSION?");
+  Sim->Control("refuse-upload");
+  ASSERT_TRUE(logged("ok: refuse-upload"));
+  Client.Send("VERSION?");
+  EXPECT_TRUE(Client.Line(300).isEmpty());
+  Sim->Control("clear silent");
+  ASSERT_TRUE(logged("ok: clear silent"));
+  EXPECT_EQ(Client.Ask("VERSION?"), "Vexa Main ver=3.1.0.7");
+  EXPECT_EQ(Client.Ask("UPLOAD_SETTINGS"), "ERROR");
+  Sim->Control("clear");
+  Sim->Control("clear bogus");
+  ASSERT_TRUE(logged("unknown: clear bogus"));
+  ASSERT_TRUE(WriteAll(File("tables"), PatternBytes(1500)));
+  EXPECT_EQ(Client.Upload("UPLOAD_CID2EPAF", File("tables")), xmOk);
+  EXPECT_EQ(Client.Line(), "OK");
+}
+
+TEST_F(DevSim, HelpNamesDefaultsRequiredOptionsAndFaultKinds) {
+  QProcess help;
+  help.start(KORVAN_DEVSIM, {"--help"});
+  ASSERT_TRUE(help.waitForFinished(cAnswerMs));
+  EXPECT_EQ(help.exitCode(), 0);
+  const QString text = QString::fromLocal8Bit(help.readAllStandardOutput());
+  for (const char* part : {"--link <PATH>", "(required)", "(default 1500)", "(default 3.1.0.7)", "once:",
+                           "stay until cleared:", "unplug-after=BYTES", "ack-delay=MS", "update-delay=MS",
+                           "upload-traces", "c-interval=MS", "late-sender=MS", "\"clear NAME\"", "--time-scale"})
+    EXPECT_TRUE(text.contains(QString::fromLatin1(part))) << part << "\n" << text.toStdString();
+}
+
+// --baud paces what the peer sends as well: an upload takes its line time.
+TEST_F(DevSim, LineRatePacesBothDirections) {
+  Start({"--baud", "38400", "--time-scale", "0.1"});  // 384000 bit/s
+  ASSERT_TRUE(WriteAll(File("tables"), PatternBytes(24 * 1024)));
+  QElapsedTimer clock;
+  clock.start();
+  ASSERT_EQ(Client.Upload("UPLOAD_CID2EPAF", File("tables")), xmOk);
+  EXPECT_GE(clock.elapsed(), 24 * 1029 / 38.4 - 10);
+  EXPECT_EQ(Client.Line(), "OK");
+}
+
 TEST_F(DevSim, TerminateRemovesTheLink) {
   Start();
   Sim->Process.terminate();

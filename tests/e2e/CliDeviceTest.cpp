@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSerialPort>
 
 #include "DevSimFixture.h"
 #include "FirmwareImageFixture.h"
@@ -194,6 +195,29 @@ TEST(CliDevice, TablesOverTheDeviceLimitAreRefusedBeforeAnythingIsSent) {
   EXPECT_EQ(r.ExitCode, 1);
   EXPECT_TRUE(r.Err.contains(QString::fromUtf8(CodesMessage::TablesTooLarge))) << r.Err.toStdString();
   EXPECT_FALSE(Bytes(sim.File("protocol.log")).contains("UPLOAD"));
+}
+
+// A port that exists but cannot be opened is not "not found": the reason is
+// printed, so the user can mend permissions or close the other program.
+TEST(CliDevice, APortThatCannotBeOpenedIsReportedWithTheReason) {
+  TDevSim sim;
+  ASSERT_TRUE(sim.Ready);
+  QSerialPort holder;  // another program has the port (and its lock)
+  holder.setPortName(QFileInfo(sim.Port).canonicalFilePath());
+  ASSERT_TRUE(holder.open(QIODevice::ReadWrite));
+  QFile notATerminal(sim.File("not-a-terminal"));
+  ASSERT_TRUE(notATerminal.open(QIODevice::WriteOnly));
+  notATerminal.close();
+  for (const QString& port : {sim.Port, sim.File("not-a-terminal")}) {
+    QProcess p;
+    p.start(QStringLiteral(KORVAN_BIN_DIR "/korvan-cli"), {"info", "--port", port, "--wait", "1"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 1) << port.toStdString();
+    EXPECT_TRUE(err.startsWith(QStringLiteral("Не удается открыть порт Korvan GSM III: ") + port + ": "))
+        << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("не найден"))) << err.toStdString();
+  }
 }
 
 TEST(CliDevice, NoDeviceWithinTheWait) {

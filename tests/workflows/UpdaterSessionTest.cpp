@@ -163,8 +163,8 @@ TEST_F(UpdaterSessionTest, WrongHardwareKeepsTheButtonDisabled) {
 }
 
 TEST_F(UpdaterSessionTest, StalledStepEndsWithTheProblemText) {
-  // The device never answers the install command: the watchdog ends the step.
-  Start("3.1.0.7", NewBoot, {"--fault", "silent=UPDATE_MAIN"});
+  // The device never closes the transfer of the image: the watchdog ends the step.
+  Start("3.1.0.7", NewBoot, {"--fault", "no-ok-after-transfer"});
   ASSERT_TRUE(WaitSettled());
   Session->OnUpdateButtonClick();
   ASSERT_TRUE(WaitUpdateEnd());

@@ -4,11 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <limits>
 
 #include "common/FileUtils.h"
 #include "config/CMLDecode.h"
 #include "config/SettingsFile.h"
 #include "config/SettingsXml.h"
+#include "device/TimeScale.h"
 
 namespace {
 
@@ -25,8 +27,8 @@ constexpr const char* cFactoryTables = "factory.KorvanCid";
 // The default tables shipped with the programs, used as the factory tables.
 constexpr const char* cDefaultTablesFile = "KorvanGsm3Config.KorvanCid";
 
-constexpr int cRequestMs = 500;        // "C" while an upload waits for its first block
 constexpr int cStartWaitMs = 60000;    // how long a transfer waits for the other side to start
+constexpr int cBlockWaitMs = 10000;    // how long a transfer waits for the next block or its acknowledgement
 constexpr int cTraceMs = 3000;
 constexpr int cFormatStepMs = 100;
 constexpr int cUpdateRestartMs = 500;  // an installed main program starts by itself after this
@@ -36,6 +38,26 @@ constexpr int cCrcWireBlock = 1029;    // one 1024-byte block with its header an
 constexpr int cMaxLine = 4096;         // a longer command line is cut, not stored whole
 
 const char* const cTraceLines[] = {"#GSM:REG HOME CSQ=21", "#PWR:EXT 12.3V", "#ZONES:1111"};
+const char* const cUploadTraceBefore = "#FLASH:ERASE DONE";
+const char* const cUploadTraceAfter = "#FLASH:WRITE DONE";
+constexpr char cAck = 0x06;
+
+// The version in an image's version block; empty when it has none.
+std::string ImageVersion(const TByteArray& image) {
+  try {
+    return SoftVersionOfImage(image);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+bool Milliseconds(const QString& value, int& ms) {
+  bool ok = false;
+  const int n = value.toInt(&ok);
+  if (!ok || n < 0) return false;
+  ms = n;
+  return true;
+}
 
 bool ValidConfigurationBlock(const TByteArray& block) {
   if (block.size() != settingsBlockSize) return false;
@@ -67,9 +89,24 @@ bool TSimFaults::Add(const QString& word) {
     ok = ok && n >= 0;
     if (ok) UnplugAfter = n;
   } else if (name == "slow") {
-    const int n = value.toInt(&ok);
-    ok = ok && n >= 0;
-    if (ok) SlowMs = n;
+    ok = Milliseconds(value, SlowMs);
+  } else if (name == "ack-delay") {
+    ok = Milliseconds(value, AckDelayMs);
+  } else if (name == "update-delay") {
+    ok = Milliseconds(value, UpdateDelayMs);
+  } else if (word == "upload-traces") {
+    ok = UploadTraces = true;
+  } else if (name == "c-interval") {
+    int ms = 0;
+    ok = Milliseconds(value, ms) && ms > 0;
+    if (ok) RequestMs = ms;
+  } else if (name == "late-sender") {
+    int ms = 0;
+    ok = Milliseconds(value, ms);
+    if (ok) LateSenderMs = ms;
+  } else if (name == "main-unknown") {
+    ok = !value.isEmpty();
+    if (ok) MainUnknown << value;
   } else if (name == "hardware") {
     // Two numeric fields: the hardware part of a version.
     const QStringList fields = value.split('.');
@@ -84,31 +121,86 @@ bool TSimFaults::Add(const QString& word) {
   return ok;
 }
 
+bool TSimFaults::Clear(const QString& name) {
+  const TSimFaults none;
+  if (name == "refuse-upload") RefuseUpload = none.RefuseUpload;
+  else if (name == "silent") Silent.clear();
+  else if (name == "main-unknown") MainUnknown.clear();
+  else if (name == "corrupt-block") CorruptBlock.reset();
+  else if (name == "unplug-after") UnplugAfter.reset();
+  else if (name == "no-ok-after-transfer") NoOkAfterTransfer = none.NoOkAfterTransfer;
+  else if (name == "stay-away") StayAway = none.StayAway;
+  else if (name == "hardware") Hardware.clear();
+  else if (name == "slow") SlowMs = none.SlowMs;
+  else if (name == "ack-delay") AckDelayMs = none.AckDelayMs;
+  else if (name == "update-delay") UpdateDelayMs = none.UpdateDelayMs;
+  else if (name == "upload-traces") UploadTraces = none.UploadTraces;
+  else if (name == "c-interval") RequestMs = none.RequestMs;
+  else if (name == "late-sender") LateSenderMs.reset();
+  else return false;
+  return true;
+}
+
+QString SimFaultsHelp() {
+  return QStringLiteral(
+      "Faults (--fault WORD, or WORD on standard input; \"clear\" takes all back,\n"
+      "\"clear NAME\" one of them). Waits are milliseconds on the time scale.\n"
+      "  once:\n"
+      "    corrupt-block=N        damages block N of the next transfer (either way)\n"
+      "    unplug-after=BYTES     leaves the bus after BYTES of the next transfer\n"
+      "  stay until cleared:\n"
+      "    refuse-upload          answers ERROR to every upload command\n"
+      "    silent=COMMAND         never answers COMMAND (repeatable)\n"
+      "    main-unknown=COMMAND   the main program answers UNKNOWN_COMMAND to COMMAND\n"
+      "    no-ok-after-transfer   no closing OK after a finished transfer\n"
+      "    stay-away              a restart or an unplug leaves the bus until \"plug\"\n"
+      "    hardware=X.Y           reports hardware X.Y in every version\n"
+      "    slow=MS                every answer comes MS late\n"
+      "    ack-delay=MS           each upload block is acknowledged MS late (slow flash)\n"
+      "    update-delay=MS        UPDATE_MAIN is answered MS late (slow installation)\n"
+      "    upload-traces          trace lines before the \"C\" requests and after an upload\n"
+      "    c-interval=MS          an upload's \"C\" requests come every MS (default 500;\n"
+      "                           real receivers use about 3000)\n"
+      "    late-sender=MS         downloads: a CRC-only sender that starts MS late\n"
+      "Other words on standard input: unplug, plug, quit.");
+}
+
 TSimDevice::TSimDevice(const TSimOptions& options, QObject* parent)
     : QObject(parent), FOptions(options), FLink(options.LinkPath), FProgram(options.StartInBoot ? pgBoot : pgMain) {
-  FLink.SetBaud(options.Baud);
+  FLink.SetBaud(options.Baud, options.TimeScale);
   connect(&FLink, &TSimLink::Received, this, &TSimDevice::OnReceived);
 
-  TXModemTimings timings;
-  timings.HandshakeMs = cStartWaitMs;
-  timings.RequestIntervalMs = cRequestMs;
-  timings.CrcRequests = cStartWaitMs / cRequestMs;  // the device only ever asks with "C"
-  FEngine.SetTimings(timings);
+  ApplyEngineTimings(false);
   FEngine.SetWriter([this](const QByteArray& bytes) { SendNow(bytes); });
   connect(&FEngine, &TXModemEngine::Finished, this, [this] { OnTransferEnd(true); });
   connect(&FEngine, &TXModemEngine::Error, this, [this] { OnTransferEnd(false); });
 
-  FTraceTimer.setInterval(cTraceMs);
+  FTraceTimer.setInterval(Ms(cTraceMs));
   connect(&FTraceTimer, &QTimer::timeout, this, &TSimDevice::OnTrace);
-  FFormatTimer.setInterval(cFormatStepMs);
+  FFormatTimer.setInterval(Ms(cFormatStepMs));
   connect(&FFormatTimer, &QTimer::timeout, this, &TSimDevice::OnFormatStep);
   FRestartTimer.setSingleShot(true);
   connect(&FRestartTimer, &QTimer::timeout, this, &TSimDevice::ComeBack);
   FDrainTimer.setInterval(cDrainStepMs);
   connect(&FDrainTimer, &QTimer::timeout, this, &TSimDevice::OnDrainTick);
   FUpdateRestartTimer.setSingleShot(true);
-  FUpdateRestartTimer.setInterval(cUpdateRestartMs);
+  FUpdateRestartTimer.setInterval(Ms(cUpdateRestartMs));
   connect(&FUpdateRestartTimer, &QTimer::timeout, this, [this] { Restart(pgMain); });
+  FHoldTimer.setSingleShot(true);
+  connect(&FHoldTimer, &QTimer::timeout, this, &TSimDevice::OnHoldTimer);
+}
+
+int TSimDevice::Ms(int ms) const { return ScaledMs(ms, FOptions.TimeScale); }
+
+// The device speaks XModem-1K and asks only with "C".
+void TSimDevice::ApplyEngineTimings(bool crcOnly) {
+  TXModemTimings timings;
+  timings.HandshakeMs = Ms(cStartWaitMs);
+  timings.BlockMs = Ms(cBlockWaitMs);
+  timings.RequestIntervalMs = Ms(FFaults.RequestMs);
+  timings.CrcRequests = std::numeric_limits<int>::max();
+  timings.CrcOnly = crcOnly;
+  FEngine.SetTimings(timings);
 }
 
 bool TSimDevice::Start(QString* error) {
@@ -149,6 +241,11 @@ bool TSimDevice::Control(const QString& word) {
     }
     return true;
   }
+  if (word == "clear") {
+    FFaults = TSimFaults();
+    return true;
+  }
+  if (word.startsWith("clear ")) return FFaults.Clear(word.mid(6).trimmed());
   return FFaults.Add(word);
 }
 
@@ -183,7 +280,7 @@ void TSimDevice::OnReceived(const QByteArray& bytes) {
         FLine.clear();
         if (FFaults.SlowMs > 0) {
           const int generation = FGeneration;
-          QTimer::singleShot(FFaults.SlowMs, this, [this, line, generation] {
+          QTimer::singleShot(Ms(FFaults.SlowMs), this, [this, line, generation] {
             if (generation == FGeneration && !FAway) OnCommand(line);
           });
         } else {
@@ -209,8 +306,19 @@ void TSimDevice::OnCommand(const QByteArray& line) {
     emit Log("fault: silent");
     return;
   }
-  const bool known = FProgram == pgMain ? MainCommand(line) : BootCommand(line);
-  if (!known) Answer("UNKNOWN_COMMAND");
+  if (FProgram == pgMain && FFaults.MainUnknown.contains(QString::fromLatin1(line))) {
+    emit Log("fault: unknown to this main program");
+    Answer("UNKNOWN_COMMAND");
+    return;
+  }
+  // Whatever the state folder holds, the device answers and keeps running.
+  try {
+    const bool known = FProgram == pgMain ? MainCommand(line) : BootCommand(line);
+    if (!known) Answer("UNKNOWN_COMMAND");
+  } catch (const std::exception& e) {
+    emit Log(QString("failed: %1").arg(QString::fromLocal8Bit(e.what())));
+    Answer("ERROR");
+  }
 }
 
 void TSimDevice::Answer(const QByteArray& line) {
@@ -219,6 +327,13 @@ void TSimDevice::Answer(const QByteArray& line) {
 }
 
 void TSimDevice::SendNow(const QByteArray& bytes) {
+  // A slow flash write holds the acknowledgement back, and everything the
+  // device says after it waits behind it.
+  if (!FHeld.isEmpty() || (FTransfer == trUpload && FFaults.AckDelayMs > 0 && bytes == QByteArray(1, cAck))) {
+    FHeld.append(bytes);
+    if (!FHoldTimer.isActive()) FHoldTimer.start(Ms(FFaults.AckDelayMs));
+    return;
+  }
   if (FTransfer != trDownload) {
     FLink.Write(bytes);
     return;
@@ -234,9 +349,15 @@ void TSimDevice::SendNow(const QByteArray& bytes) {
   CountTransferBytes(data.size());
 }
 
+void TSimDevice::OnHoldTimer() {
+  if (FAway) return FHeld.clear();
+  FLink.Write(std::exchange(FHeld, QByteArray()));
+}
+
 bool TSimDevice::MainCommand(const QByteArray& line) {
   if (line == "VERSION?") {
-    Answer(("Vexa Main ver=" + MainVersion()).toLatin1());
+    const std::optional<QString> version = MainVersion();
+    Answer(version ? ("Vexa Main ver=" + *version).toLatin1() : QByteArray("ERROR"));
   } else if (line == "ACCOUNT?") {
     Answer("ACCOUNT=" + QByteArray::number(Account()));
   } else if (line == "TRACE_LVL_OFF") {
@@ -265,7 +386,8 @@ bool TSimDevice::MainCommand(const QByteArray& line) {
     StartUpload(StatePath(cBootUploaded));
   } else if (line == "DOWNLOAD_SETTINGS") {
     QString source = StatePath(cSettings);
-    if (!QFileInfo::exists(source)) {
+    TByteArray stored;
+    if (!ReadState(source, stored)) {
       source = StatePath(cFactorySettings);
       const TByteArray factory = FactorySettings();
       if (factory.empty() || !SaveFileAtomic(source.toStdString(), factory)) {
@@ -276,7 +398,8 @@ bool TSimDevice::MainCommand(const QByteArray& line) {
     StartDownload(source);
   } else if (line == "DOWNLOAD_CID2EPAF") {
     QString source = StatePath(cTables);
-    if (!QFileInfo::exists(source)) {
+    TByteArray stored;
+    if (!ReadState(source, stored)) {
       source = QCoreApplication::applicationDirPath() + "/" + cDefaultTablesFile;
       if (!QFileInfo::exists(source)) {
         source = StatePath(cFactoryTables);
@@ -287,8 +410,7 @@ bool TSimDevice::MainCommand(const QByteArray& line) {
   } else if (line == "update_boot") {
     Answer(Install(StatePath(cBootUploaded), StatePath(cBootImage)) ? "OK" : "ERROR");
   } else if (line == "FIRMWARE?") {
-    Answer(("\"Vexa Main ver=" + MainVersion() + " \"").toLatin1());
-    Answer(("\"Vexa Bootloader ver=" + BootVersion() + " \"").toLatin1());
+    AnswerVersions();
   } else if (line == "RESET") {
     Answer("OK");
     Restart(pgBoot);
@@ -303,19 +425,22 @@ bool TSimDevice::MainCommand(const QByteArray& line) {
 
 bool TSimDevice::BootCommand(const QByteArray& line) {
   if (line == "VERSION?") {
-    Answer(("Vexa Bootloader ver=" + BootVersion()).toLatin1());
+    const std::optional<QString> version = BootVersion();
+    Answer(version ? ("Vexa Bootloader ver=" + *version).toLatin1() : QByteArray("ERROR"));
   } else if (line == "UPLOAD_MAIN") {
     StartUpload(StatePath(cMainUploaded));
   } else if (line == "UPDATE_MAIN") {
-    if (Install(StatePath(cMainUploaded), StatePath(cMainImage))) {
-      Answer("OK");
-      FUpdateRestartTimer.start();
+    if (FFaults.UpdateDelayMs > 0) {
+      emit Log("fault: installing slowly");
+      const int generation = FGeneration;
+      QTimer::singleShot(Ms(FFaults.UpdateDelayMs), this, [this, generation] {
+        if (generation == FGeneration && !FAway) InstallMain();
+      });
     } else {
-      Answer("ERROR");
+      InstallMain();
     }
   } else if (line == "FIRMWARE?") {
-    Answer(("\"Vexa Main ver=" + MainVersion() + " \"").toLatin1());
-    Answer(("\"Vexa Bootloader ver=" + BootVersion() + " \"").toLatin1());
+    AnswerVersions();
   } else if (line == "START_MAIN" || line == "RESET") {
     Answer("OK");
     Restart(pgMain);
@@ -323,6 +448,23 @@ bool TSimDevice::BootCommand(const QByteArray& line) {
     return false;
   }
   return true;
+}
+
+void TSimDevice::InstallMain() {
+  if (Install(StatePath(cMainUploaded), StatePath(cMainImage))) {
+    Answer("OK");
+    FUpdateRestartTimer.start();
+  } else {
+    Answer("ERROR");
+  }
+}
+
+void TSimDevice::AnswerVersions() {
+  const std::optional<QString> main = MainVersion();
+  const std::optional<QString> boot = BootVersion();
+  if (!main || !boot) return Answer("ERROR");
+  Answer(("\"Vexa Main ver=" + *main + " \"").toLatin1());
+  Answer(("\"Vexa Bootloader ver=" + *boot + " \"").toLatin1());
 }
 
 // ---- transfers ----
@@ -337,7 +479,9 @@ void TSimDevice::StartUpload(const QString& target) {
   FTransferBytes = 0;
   FLine.clear();
   emit Log("upload: receiving " + QFileInfo(target).fileName());
-  // The engine asks with "C" every 500 ms until the first block arrives.
+  if (FFaults.UploadTraces) SendNow(QByteArray(cUploadTraceBefore) + "\r\n");
+  // The engine asks with "C" (every 500 ms unless told otherwise) until the first block arrives.
+  ApplyEngineTimings(false);
   FEngine.StartReceive(target);
 }
 
@@ -347,7 +491,17 @@ void TSimDevice::StartDownload(const QString& source) {
   FBlocksSeen = 0;
   FLine.clear();
   emit Log("download: sending " + QFileInfo(source).fileName());
-  FEngine.StartSend(source);
+  ApplyEngineTimings(FFaults.LateSenderMs.has_value());
+  if (!FFaults.LateSenderMs) {
+    FEngine.StartSend(source);
+    return;
+  }
+  // Requests that come before the sender has started are lost.
+  emit Log("fault: the sender starts late and listens only to \"C\"");
+  const int generation = FGeneration;
+  QTimer::singleShot(Ms(*FFaults.LateSenderMs), this, [this, source, generation] {
+    if (generation == FGeneration && !FAway && FTransfer == trDownload) FEngine.StartSend(source);
+  });
 }
 
 void TSimDevice::CountTransferBytes(qint64 count) {
@@ -365,6 +519,7 @@ void TSimDevice::CountTransferBytes(qint64 count) {
 }
 
 void TSimDevice::OnTransferEnd(bool ok) {
+  const bool upload = FTransfer == trUpload;
   FTransfer = trNone;
   FLine.clear();
   emit Log(QString("transfer %1, %2 bytes").arg(ok ? "done" : "failed").arg(FEngine.BytesTransferred()));
@@ -372,6 +527,7 @@ void TSimDevice::OnTransferEnd(bool ok) {
     emit Log("fault: no OK after the transfer");
     return;
   }
+  if (FFaults.UploadTraces && upload) SendNow(QByteArray(cUploadTraceAfter) + "\r\n");
   Answer(ok ? "OK" : "ERROR");
 }
 
@@ -417,6 +573,8 @@ void TSimDevice::GoAway(bool comeBack) {
   FUpdateRestartTimer.stop();
   FFormatTimer.stop();
   FTraceTimer.stop();
+  FHoldTimer.stop();
+  FHeld.clear();
   FEngine.Abort();
   FTransfer = trNone;
   FLine.clear();
@@ -425,7 +583,7 @@ void TSimDevice::GoAway(bool comeBack) {
   ++FGeneration;
   if (comeBack && !FFaults.StayAway) {
     emit Log(QString("off the bus for %1 ms").arg(FOptions.RestartMs));
-    FRestartTimer.start(FOptions.RestartMs);
+    FRestartTimer.start(Ms(FOptions.RestartMs));
   } else {
     emit Log("off the bus until plug");
   }
@@ -446,31 +604,45 @@ QString TSimDevice::Reported(const QString& version) const {
   return FFaults.Hardware + "." + version.section('.', 2);
 }
 
-QString TSimDevice::MainVersion() const {
-  TByteArray image;
-  std::string version;
-  if (ReadFileBytes(StatePath(cMainImage).toStdString(), image)) version = SoftVersionOfImage(image);
-  return Reported(version.empty() ? FOptions.MainVersion : QString::fromStdString(version));
+bool TSimDevice::ReadState(const QString& path, TByteArray& bytes) {
+  const QFileInfo info(path);
+  if (!info.exists()) return false;
+  std::string error = "not a file";
+  try {
+    if (info.isFile() && ReadFileBytes(path.toStdString(), bytes, &error)) return true;
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  emit Log(QString("warning: %1 cannot be read (%2); factory state").arg(path, QString::fromStdString(error)));
+  return false;
 }
 
-QString TSimDevice::BootVersion() const {
+std::optional<QString> TSimDevice::InstalledVersion(const char* name, const QString& fallback) {
   TByteArray image;
-  std::string version;
-  if (ReadFileBytes(StatePath(cBootImage).toStdString(), image)) version = SoftVersionOfImage(image);
-  return Reported(version.empty() ? FOptions.BootVersion : QString::fromStdString(version));
+  if (!ReadState(StatePath(name), image)) return Reported(fallback);
+  const std::string version = ImageVersion(image);
+  if (version.empty()) {
+    emit Log(QString("%1 has no readable version block").arg(name));
+    return std::nullopt;
+  }
+  return Reported(QString::fromStdString(version));
 }
+
+std::optional<QString> TSimDevice::MainVersion() { return InstalledVersion(cMainImage, FOptions.MainVersion); }
+
+std::optional<QString> TSimDevice::BootVersion() { return InstalledVersion(cBootImage, FOptions.BootVersion); }
 
 bool TSimDevice::Install(const QString& pending, const QString& installed) {
   TByteArray image;
   // An image without a readable version block is not installed.
-  if (!ReadFileBytes(pending.toStdString(), image) || SoftVersionOfImage(image).empty()) return false;
+  if (!ReadFileBytes(pending.toStdString(), image) || ImageVersion(image).empty()) return false;
   QFile::remove(installed);
   return QFile::rename(pending, installed);
 }
 
-uint32_t TSimDevice::Account() const {
+uint32_t TSimDevice::Account() {
   TByteArray block;
-  if (!ReadFileBytes(StatePath(cSettings).toStdString(), block)) return FOptions.Account;
+  if (!ReadState(StatePath(cSettings), block)) return FOptions.Account;
   TByteSpan stream(block);
   uint8_t tag = 0;
   int len = 0;

@@ -22,22 +22,36 @@ struct TSimOptions {
   int RestartMs = 1500;
   bool StartInBoot = false;
   int Baud = 0;
+  // Factor on every wait of the simulated device (the line rate included),
+  // like KORVAN_TIME_SCALE does for the programs.
+  double TimeScale = 1.0;
 };
 
 // Faults, from --fault and from standard input. The one-shot ones are used up
-// by the transfer they hit.
+// by the transfer they hit; the others stay until cleared.
 struct TSimFaults {
   bool RefuseUpload = false;
   QStringList Silent;              // commands never answered
+  QStringList MainUnknown;         // commands the main program does not know
   std::optional<int> CorruptBlock; // one-shot
   std::optional<qint64> UnplugAfter; // one-shot
   bool NoOkAfterTransfer = false;
   bool StayAway = false;
   QString Hardware;                // X.Y reported instead of the real hardware
   int SlowMs = 0;
+  int AckDelayMs = 0;              // before each acknowledgement of an upload block
+  int UpdateDelayMs = 0;           // before the answer to UPDATE_MAIN
+  bool UploadTraces = false;       // trace lines before the "C" requests and after the transfer
+  int RequestMs = 500;             // "C" while an upload waits for its first block
+  std::optional<int> LateSenderMs; // downloads: a CRC-only sender that starts this late
   // Adds one fault word; false when it is not one.
   bool Add(const QString& word);
+  // Takes back one fault by its name (the part before "="); false when unknown.
+  bool Clear(const QString& name);
 };
+
+// The fault words for --help: name, what it does, whether it acts once.
+QString SimFaultsHelp();
 
 class TSimDevice : public QObject {
   Q_OBJECT
@@ -49,6 +63,8 @@ public:
   bool Control(const QString& word);
   TSimFaults& Faults() { return FFaults; }
   void Stop();
+  // A wait of the device in milliseconds, on the time scale.
+  int Ms(int ms) const;
 
 signals:
   // A line for the simulator's own log (standard error).
@@ -64,6 +80,8 @@ private:
   bool BootCommand(const QByteArray& line);
   void Answer(const QByteArray& line);
   void SendNow(const QByteArray& bytes);
+  void OnHoldTimer();
+  void ApplyEngineTimings(bool crcOnly);
 
   void StartUpload(const QString& target);
   void StartDownload(const QString& source);
@@ -82,9 +100,18 @@ private:
   void ComeBack();
 
   QString Reported(const QString& version) const;
-  QString MainVersion() const;
-  QString BootVersion() const;
-  uint32_t Account() const;
+  // The version of an installed image; the option's version while none is
+  // installed or the file cannot be read (with a warning); no value when the
+  // image has no readable version block.
+  std::optional<QString> InstalledVersion(const char* name, const QString& fallback);
+  std::optional<QString> MainVersion();
+  std::optional<QString> BootVersion();
+  void AnswerVersions();
+  // A state file that exists but cannot be read counts as absent (factory
+  // state), with a warning.
+  bool ReadState(const QString& path, TByteArray& bytes);
+  void InstallMain();
+  uint32_t Account();
   bool Install(const QString& pending, const QString& installed);
   QString StatePath(const char* name) const;
   TByteArray FactorySettings() const;
@@ -111,4 +138,6 @@ private:
   int FDrainWaits = 0;
   int FGeneration = 0;         // counts appearances on the bus; delayed work of an old one is dropped
   QTimer FUpdateRestartTimer;  // the restart that follows an installed main program
+  QByteArray FHeld;            // output held back behind a slow acknowledgement
+  QTimer FHoldTimer;
 };

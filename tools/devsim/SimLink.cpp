@@ -22,11 +22,18 @@ TSimLink::TSimLink(const QString& linkPath, QObject* parent) : QObject(parent), 
   FPaceTimer.setSingleShot(true);
   FPaceTimer.setTimerType(Qt::PreciseTimer);
   connect(&FPaceTimer, &QTimer::timeout, this, &TSimLink::Pump);
+  FPaceInTimer.setSingleShot(true);
+  FPaceInTimer.setTimerType(Qt::PreciseTimer);
+  connect(&FPaceInTimer, &QTimer::timeout, this, &TSimLink::PumpIn);
 }
 
 TSimLink::~TSimLink() { Close(); }
 
-void TSimLink::SetBaud(int baud) { FBaud = baud > 0 ? baud : 0; }
+void TSimLink::SetBaud(int baud, double timeScale) {
+  FBytesPerMs = baud > 0 && timeScale > 0 ? baud / 10.0 / 1000.0 / timeScale : 0;
+}
+
+double TSimLink::NowMs() const { return static_cast<double>(FClock.nsecsElapsed()) / 1e6; }
 
 bool TSimLink::Open(QString* error) {
   Close();
@@ -63,6 +70,8 @@ bool TSimLink::Open(QString* error) {
   FWriteNotifier->setEnabled(false);
   connect(FWriteNotifier, &QSocketNotifier::activated, this, &TSimLink::Pump);
   FLineFreeAtMs = 0;
+  FInFreeAtMs = 0;
+  FInIdle = true;
   return true;
 }
 
@@ -73,6 +82,7 @@ void TSimLink::RemoveLink() {
 
 void TSimLink::Close() {
   FPaceTimer.stop();
+  FPaceInTimer.stop();
   FQueue.clear();
   delete FReadNotifier;
   FReadNotifier = nullptr;
@@ -85,9 +95,47 @@ void TSimLink::Close() {
 }
 
 void TSimLink::OnReadable() {
-  char buffer[4096];
-  const ssize_t n = ::read(FMaster, buffer, sizeof buffer);
-  if (n > 0) emit Received(QByteArray(buffer, static_cast<qsizetype>(n)));
+  if (FBytesPerMs <= 0) {
+    char buffer[4096];
+    const ssize_t n = ::read(FMaster, buffer, sizeof buffer);
+    if (n > 0) emit Received(QByteArray(buffer, static_cast<qsizetype>(n)));
+    return;
+  }
+  // Paced: the bytes stay in the terminal until the line would have brought
+  // them in, so the peer's writes take their real time.
+  FReadNotifier->setEnabled(false);
+  if (FInIdle) {
+    FInIdle = false;
+    FInFreeAtMs = std::max(FInFreeAtMs, NowMs());
+  }
+  PumpIn();
+}
+
+void TSimLink::PumpIn() {
+  if (FMaster < 0) return;
+  int waiting = 0;
+  ::ioctl(FMaster, FIONREAD, &waiting);
+  if (waiting <= 0) {
+    // All taken in: the next byte of the peer wakes the reader again.
+    FInIdle = true;
+    FReadNotifier->setEnabled(true);
+    return;
+  }
+  const qsizetype arrived = static_cast<qsizetype>((NowMs() - FInFreeAtMs) * FBytesPerMs + 1e-6);
+  const qsizetype take = std::min<qsizetype>({arrived, waiting, 4096});
+  if (take > 0) {
+    QByteArray bytes(take, Qt::Uninitialized);
+    const ssize_t n = ::read(FMaster, bytes.data(), static_cast<size_t>(take));
+    if (n > 0) {
+      bytes.truncate(n);
+      FInFreeAtMs += static_cast<double>(n) / FBytesPerMs;
+      emit Received(bytes);
+      // The receiver may have closed the link (a restart, an unplug).
+      if (FMaster < 0) return;
+    }
+  }
+  const double dueMs = FInFreeAtMs + std::min(std::max(waiting - take, qsizetype(1)), qsizetype(cPaceChunk)) / FBytesPerMs;
+  FPaceInTimer.start(std::max(0, static_cast<int>(std::ceil(dueMs - NowMs()))));
 }
 
 void TSimLink::Write(const QByteArray& bytes) {
@@ -96,7 +144,7 @@ void TSimLink::Write(const QByteArray& bytes) {
   FQueue.append(bytes);
   if (!wasIdle) return;
   // A line that has been idle starts sending now, not in the past.
-  FLineFreeAtMs = std::max(FLineFreeAtMs, static_cast<double>(FClock.nsecsElapsed()) / 1e6);
+  FLineFreeAtMs = std::max(FLineFreeAtMs, NowMs());
   Pump();
 }
 
@@ -104,17 +152,15 @@ void TSimLink::Pump() {
   if (FMaster < 0) return;
   FWriteNotifier->setEnabled(false);
   qsizetype allowed = FQueue.size();
-  if (FBaud > 0) {
+  if (FBytesPerMs > 0) {
     // Bytes whose last bit has left a real line by now.
-    const double bytesPerMs = FBaud / 10.0 / 1000.0;
-    const double nowMs = static_cast<double>(FClock.nsecsElapsed()) / 1e6;
-    allowed = std::min<qsizetype>(FQueue.size(), static_cast<qsizetype>((nowMs - FLineFreeAtMs) * bytesPerMs + 1e-6));
+    allowed = std::min<qsizetype>(FQueue.size(), static_cast<qsizetype>((NowMs() - FLineFreeAtMs) * FBytesPerMs + 1e-6));
   }
   if (allowed > 0) {
     const ssize_t n = ::write(FMaster, FQueue.constData(), static_cast<size_t>(allowed));
     if (n > 0) {
       FQueue.remove(0, n);
-      if (FBaud > 0) FLineFreeAtMs += static_cast<double>(n) / (FBaud / 10.0 / 1000.0);
+      if (FBytesPerMs > 0) FLineFreeAtMs += static_cast<double>(n) / FBytesPerMs;
     } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
       FQueue.clear();
     }
@@ -124,11 +170,9 @@ void TSimLink::Pump() {
       return;
     }
   }
-  if (!FQueue.isEmpty() && FBaud > 0) {
-    const double bytesPerMs = FBaud / 10.0 / 1000.0;
-    const double nowMs = static_cast<double>(FClock.nsecsElapsed()) / 1e6;
-    const double dueMs = FLineFreeAtMs + std::min<qsizetype>(FQueue.size(), cPaceChunk) / bytesPerMs;
-    FPaceTimer.start(std::max(0, static_cast<int>(std::ceil(dueMs - nowMs))));
+  if (!FQueue.isEmpty() && FBytesPerMs > 0) {
+    const double dueMs = FLineFreeAtMs + std::min<qsizetype>(FQueue.size(), cPaceChunk) / FBytesPerMs;
+    FPaceTimer.start(std::max(0, static_cast<int>(std::ceil(dueMs - NowMs()))));
   }
 }
 

@@ -16,8 +16,10 @@ public:
   explicit TSimLink(const QString& linkPath, QObject* parent = nullptr);
   ~TSimLink() override;
 
-  // Line rate in baud (8N1: ten bits a byte) for what the device sends; 0 = as fast as the terminal.
-  void SetBaud(int baud);
+  // Line rate in baud (8N1: ten bits a byte) in both directions; 0 = as fast
+  // as the terminal. TimeScale shrinks the time a byte takes like every other
+  // device wait (0.1: ten times the rate).
+  void SetBaud(int baud, double timeScale = 1.0);
   // A new pseudo-terminal, linked at the path. False (and a message) when it cannot be made.
   bool Open(QString* error = nullptr);
   void Close();
@@ -34,7 +36,9 @@ signals:
 
 private:
   void OnReadable();
+  void PumpIn();
   void Pump();
+  double NowMs() const;
   void RemoveLink();
 
   QString FLinkPath;
@@ -44,8 +48,11 @@ private:
   QSocketNotifier* FReadNotifier = nullptr;
   QSocketNotifier* FWriteNotifier = nullptr;
   QByteArray FQueue;
-  int FBaud = 0;
+  double FBytesPerMs = 0;     // 0: not paced
   QElapsedTimer FClock;
   double FLineFreeAtMs = 0;  // when the last paced byte has left the line
+  double FInFreeAtMs = 0;    // when the last byte taken from the peer had come in over the line
+  bool FInIdle = true;       // nothing from the peer waits to come in
   QTimer FPaceTimer;
+  QTimer FPaceInTimer;
 };

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "SimDevice.h"
+#include "device/TimeScale.h"
 
 namespace {
 
@@ -33,19 +34,31 @@ int main(int argc, char* argv[]) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
       "Korvan GSM III device simulator on a pseudo-terminal.\n"
-      "Standard input takes fault words, unplug, plug and quit.");
+      "Standard input takes fault words, clear, unplug, plug and quit.\n\n" +
+      SimFaultsHelp());
   parser.addHelpOption();
-  const QCommandLineOption linkOption("link", "Symbolic link to make for the terminal.", "PATH");
-  const QCommandLineOption stateOption("state-dir", "Folder of the device's stored files.", "DIR");
-  const QCommandLineOption mainOption("main-version", "Main program version (until one is installed).", "V", "3.1.0.7");
-  const QCommandLineOption bootOption("boot-version", "Bootloader version (until one is installed).", "V", "3.1.0.2");
-  const QCommandLineOption accountOption("account", "Account while no configuration is stored.", "N", "0");
-  const QCommandLineOption restartOption("restart-ms", "Time off the bus at a restart.", "MS", "1500");
-  const QCommandLineOption startOption("start-in", "Program running at start: main or boot.", "PROGRAM", "main");
-  const QCommandLineOption baudOption("baud", "Line rate for what the device sends (8N1).", "N", "0");
-  const QCommandLineOption faultOption("fault", "A fault to inject (repeatable).", "NAME");
+  const QString scaleDefault = QString::number(KorvanTimeScale());
+  const QCommandLineOption linkOption("link", "Symbolic link to make for the terminal (required).", "PATH");
+  const QCommandLineOption stateOption("state-dir", "Folder of the device's stored files (required).", "DIR");
+  // The versions hold until an image is installed.
+  const QCommandLineOption mainOption("main-version", "Main program version (default 3.1.0.7).", "V", "3.1.0.7");
+  const QCommandLineOption bootOption("boot-version", "Bootloader version (default 3.1.0.2).", "V", "3.1.0.2");
+  const QCommandLineOption accountOption("account", "Account while no configuration is stored (default 0).", "N",
+                                         "0");
+  const QCommandLineOption restartOption("restart-ms", "Time off the bus at a restart (default 1500).", "MS",
+                                         "1500");
+  const QCommandLineOption startOption("start-in", "Program running at start: main or boot (default main).",
+                                       "PROGRAM", "main");
+  const QCommandLineOption baudOption(
+      "baud", "Line rate of both directions, 8N1; 0 = as fast as the terminal (default 0).", "N", "0");
+  const QCommandLineOption scaleOption(
+      "time-scale",
+      "Factor on every wait of the device and on the time a byte takes "
+      "(default KORVAN_TIME_SCALE, else 1; now " + scaleDefault + ").",
+      "F", scaleDefault);
+  const QCommandLineOption faultOption("fault", "A fault to inject (repeatable; list above).", "WORD");
   parser.addOptions({linkOption, stateOption, mainOption, bootOption, accountOption, restartOption, startOption,
-                     baudOption, faultOption});
+                     baudOption, scaleOption, faultOption});
   parser.process(app);
 
   auto usage = [&](const QString& text) {
@@ -65,6 +78,8 @@ int main(int argc, char* argv[]) {
   if (!ok || options.RestartMs < 0) return usage("--restart-ms takes milliseconds");
   options.Baud = parser.value(baudOption).toInt(&ok);
   if (!ok || options.Baud < 0) return usage("--baud takes a line rate");
+  options.TimeScale = parser.value(scaleOption).toDouble(&ok);
+  if (!ok || !(options.TimeScale > 0)) return usage("--time-scale takes a positive factor");
   const QString start = parser.value(startOption);
   if (start != "main" && start != "boot") return usage("--start-in takes main or boot");
   options.StartInBoot = start == "boot";
