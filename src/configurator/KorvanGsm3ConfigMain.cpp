@@ -35,9 +35,18 @@
 #include "config/SettingsXml.h"
 #include "configurator/ConfiguratorPaths.h"
 #include "device/VexaController.h"
+#include "editors/CidEpafSettings.h"
+#include "editors/CsdSettings.h"
+#include "editors/CspSettings.h"
+#include "editors/EpafCidSettings.h"
 #include "editors/Ext232Settings.h"
 #include "editors/KorvanInSettings.h"
+#include "editors/KorvanObjectsSettings.h"
+#include "editors/KorvanOutSettings.h"
 #include "editors/MainSettings.h"
+#include "editors/OnlineSettings.h"
+#include "editors/VoiceGsmSettings.h"
+#include "editors/ZonesSettings.h"
 #include "editors/SettingsFrame.h"
 #include "editors/SettingsPanel.h"
 #include "editors/SimRegimSettings.h"
@@ -148,27 +157,68 @@ QString TWidgetFileDialogs::SaveFileName(QWidget* parent, const QString& title, 
 
 std::vector<TKorvanGsm3ConfigMainForm::TPanelRow> TKorvanGsm3ConfigMainForm::PanelTable() {
   auto frame = [](auto* f) -> TSettingsFrame* { return f; };
+  auto zone = [frame](int number) -> TFrameFactory {
+    return [=](TSettingsPanelFrame* p) {
+      auto* f = new TZonesSettingsFrame(p);
+      f->SetZoneNumber(number);
+      return frame(f);
+    };
+  };
   return {
       {"Korvan GSM III", 0, true, "Ошибка инициализации основных параметров",
        [=](TSettingsPanelFrame* p) { return frame(new TMainSettingsFrame(p)); }},
       {"Подключение дополнительного оборудования", 1, true, "Ошибка инициализации параметров Ext232",
        [=](TSettingsPanelFrame* p) { return frame(new TExt232SettingsFrame(p)); }},
-      {"Параметры Korvan по выходу", 2, false, "Ошибка инициализации параметров KORVAN_OUT.", nullptr},
+      {"Параметры Korvan по выходу", 2, false, "Ошибка инициализации параметров KORVAN_OUT.",
+       [=](TSettingsPanelFrame* p) { return frame(new TKorvanOutSettingsFrame(p)); }},
       {"Параметры Korvan по входу", 3, true, "Ошибка инициализации параметров KORVAN_IN.",
        [=](TSettingsPanelFrame* p) { return frame(new TKorvanInSettingsFrame(p)); }},
       {"Настройка номеров объектов на номера разделов при передаче по Korvan", 4, false,
-       "Ошибка инициализации параметров KORVAN_OUT_PART.", nullptr},
-      {"Параметры зоны 1", 7, false, "Ошибка инициализации параметров ZONE для зоны 1.", nullptr},
-      {"Параметры зоны 2", 8, false, "Ошибка инициализации параметров ZONE для зоны 2.", nullptr},
-      {"Параметры зоны 3", 9, false, "Ошибка инициализации параметров ZONE для зоны 3.", nullptr},
-      {"Параметры зоны 4", 10, false, "Ошибка инициализации параметров ZONE для зоны 4.", nullptr},
-      {"Преобразование кодов ContactID в коды EPAF", 5, false, nullptr, nullptr},
-      {"Преобразование кодов EPAF в коды ContactID", 6, true, nullptr, nullptr},
-      {"Параметры операторов сотовой связи", 15, true, "Ошибка инициализации параметров CSP.", nullptr},
-      {"Параметры подключения по каналу CSD", 12, true, "Ошибка инициализации параметров CSD.", nullptr},
+       "Ошибка инициализации параметров KORVAN_OUT_PART.",
+       [this, frame](TSettingsPanelFrame* p) {
+         // The frame edits its own copy of the live object numbers and takes
+         // a new copy whenever the live list was replaced.
+         auto* f = new TKorvanObjectsSettingsFrame(p);
+         f->SetPartObjNumberList(FPartObjNumberList.get());
+         connect(this, &TKorvanGsm3ConfigMainForm::PartObjNumbersReplaced, f,
+                 [this, f] { f->SetPartObjNumberList(FPartObjNumberList.get()); });
+         return frame(f);
+       },
+       [this](TSettingsFrame* f) {
+         FPartObjNumberList->Assign(static_cast<TKorvanObjectsSettingsFrame*>(f)->PartObjNumberList());
+       }},
+      {"Параметры зоны 1", 7, false, "Ошибка инициализации параметров ZONE для зоны 1.", zone(0)},
+      {"Параметры зоны 2", 8, false, "Ошибка инициализации параметров ZONE для зоны 2.", zone(1)},
+      {"Параметры зоны 3", 9, false, "Ошибка инициализации параметров ZONE для зоны 3.", zone(2)},
+      {"Параметры зоны 4", 10, false, "Ошибка инициализации параметров ZONE для зоны 4.", zone(3)},
+      {"Преобразование кодов ContactID в коды EPAF", 5, false, nullptr,
+       [this, frame](TSettingsPanelFrame* p) {
+         auto* f = new TCidEpafSettingsFrame(p);
+         f->SetCidEpafList(FCidEpafList.get());
+         connect(f, &TCidEpafSettingsFrame::OnListChange, this, &TKorvanGsm3ConfigMainForm::OnCidEpafListChange);
+         connect(this, &TKorvanGsm3ConfigMainForm::CidEpafReplaced, f, &TCidEpafSettingsFrame::ClearEdits);
+         return frame(f);
+       }},
+      {"Преобразование кодов EPAF в коды ContactID", 6, true, nullptr,
+       [this, frame](TSettingsPanelFrame* p) {
+         auto* f = new TEpafCidSettingsFrame(p);
+         f->SetEpafCidList(FEpafCidList.get());
+         connect(f, &TEpafCidSettingsFrame::OnListChange, this, &TKorvanGsm3ConfigMainForm::OnEpafCidListChange);
+         connect(this, &TKorvanGsm3ConfigMainForm::EpafCidReplaced, f, &TEpafCidSettingsFrame::ClearEdits);
+         return frame(f);
+       }},
+      {"Параметры операторов сотовой связи", 15, true, "Ошибка инициализации параметров CSP.",
+       [=](TSettingsPanelFrame* p) { return frame(new TCspSettingsFrame(p)); }},
+      {"Параметры подключения по каналу CSD", 12, true, "Ошибка инициализации параметров CSD.",
+       [=](TSettingsPanelFrame* p) { return frame(new TCsdSettingsFrame(p)); }},
       {"Параметры подключения по голосовому каналу GSM", 13, true, "Ошибка инициализации параметров VOICE_GSM.",
-       nullptr},
-      {"Параметры подключения по каналу GPRS", 14, true, "Ошибка инициализации параметров ONLINE.", nullptr},
+       [=](TSettingsPanelFrame* p) { return frame(new TVoiceGsmSettingsFrame(p)); }},
+      {"Параметры подключения по каналу GPRS", 14, true, "Ошибка инициализации параметров ONLINE.",
+       [this, frame](TSettingsPanelFrame* p) {
+         auto* f = new TOnlineSettingsFrame(p);
+         f->SetExtendView(FIni.ExtendView);
+         return frame(f);
+       }},
       {"Настройка каналов для SIM-карт", 11, true, "Ошибка инициализации параметров SIM_REGIM.",
        [=](TSettingsPanelFrame* p) { return frame(new TSimRegimSettingsFrame(p)); }},
   };

@@ -1,0 +1,144 @@
+// Writes a picture of every group editor in its open panel (and one of the
+// whole stack) into the folder given as the first argument. With
+// "--window FILE" it writes a picture of the configurator window with the
+// operator, CSD and GPRS panels open instead (the README's picture).
+#include <QApplication>
+#include <QAbstractItemView>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QScrollArea>
+#include <QTimer>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <functional>
+
+#include "codes/PartObjNumber.h"
+#include "configurator/KorvanGsm3ConfigMain.h"
+#include "editors/Translations.h"
+#include "workflows/MessageBoxes.h"
+#include "config/SettingsXml.h"
+#include "editors/CsdSettings.h"
+#include "editors/CspSettings.h"
+#include "editors/KorvanObjectsSettings.h"
+#include "editors/KorvanOutSettings.h"
+#include "editors/OnlineSettings.h"
+#include "editors/SettingsPanel.h"
+#include "editors/VoiceGsmSettings.h"
+#include "editors/SettingsGrid.h"
+#include "editors/ZonesSettings.h"
+
+namespace {
+
+int WindowPicture(QApplication& app, const QString& file) {
+  QTemporaryDir folder;
+  QFile::copy(QStringLiteral(KORVAN_BIN_DIR "/KorvanGsm3Config.KorvanCid"),
+              QDir(folder.path()).filePath("KorvanGsm3Config.KorvanCid"));
+  TScriptedMessageBoxes boxes;
+  TConfiguratorOptions options;
+  options.ProgramFolder = folder.path();
+  options.IniFolder = folder.path();
+  options.Messages = &boxes;
+  options.PortOption = QDir(folder.path()).filePath("no-device");
+  TKorvanGsm3ConfigMainForm form(options);
+  bool ok = false;
+  QObject::connect(&form, &TKorvanGsm3ConfigMainForm::StartupFinished, [&](bool started) {
+    ok = started;
+    if (!started) {
+      app.quit();
+      return;
+    }
+    form.resize(1120, 860);
+    for (int panel : {piCsd, piOnline, piCsp}) form.Panel(panel)->ShowInfoPanel();
+    QTimer::singleShot(500, [&] {
+      form.grab().save(file);
+      app.quit();
+    });
+  });
+  app.exec();
+  return ok ? 0 : 3;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  LoadRussianTranslations(app);
+  if (argc > 2 && QString::fromLatin1(argv[1]) == QLatin1String("--window"))
+    return WindowPicture(app, QString::fromLocal8Bit(argv[2]));
+  const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
+  TSettingsList root;
+  if (!BuildDefaultSettings(root)) return 1;
+  root.GetSetting(1, 19, 0, -1, -1)->SetIntValue(1);
+  TPartObjNumberList objects;
+  objects.SetObjNumber(0x01, 101);
+  objects.SetObjNumber(0x12, 1200);
+
+  QScrollArea area;
+  area.resize(1100, 900);
+  auto* content = new QWidget;
+  auto* layout = new QVBoxLayout(content);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  area.setWidget(content);
+  area.setWidgetResizable(true);
+
+  struct Entry {
+    const char* File;
+    QString Caption;
+    std::function<TSettingsFrame*(TSettingsPanelFrame*)> Make;
+  };
+  const QList<Entry> entries = {
+      {"korvan-out", "Параметры Korvan по выходу", [](auto* p) { return new TKorvanOutSettingsFrame(p); }},
+      {"korvan-objects", "Настройка номеров объектов на номера разделов при передаче по Korvan",
+       [&](auto* p) {
+         auto* f = new TKorvanObjectsSettingsFrame(p);
+         f->SetPartObjNumberList(&objects);
+         return f;
+       }},
+      {"zone-4", "Параметры зоны 4",
+       [](auto* p) {
+         auto* f = new TZonesSettingsFrame(p);
+         f->SetZoneNumber(3);
+         return f;
+       }},
+      {"csp", "Параметры операторов сотовой связи", [](auto* p) { return new TCspSettingsFrame(p); }},
+      {"csd", "Параметры подключения по каналу CSD", [](auto* p) { return new TCsdSettingsFrame(p); }},
+      {"voice", "Параметры подключения по голосовому каналу GSM", [](auto* p) { return new TVoiceGsmSettingsFrame(p); }},
+      {"online", "Параметры подключения по каналу GPRS", [](auto* p) { return new TOnlineSettingsFrame(p); }},
+  };
+  QList<TSettingsPanelFrame*> panels;
+  for (const Entry& e : entries) {
+    auto* panel = new TSettingsPanelFrame(content);
+    layout->addWidget(panel);
+    panel->SetPanelCaption(e.Caption);
+    panel->SetScrollBox(&area);
+    TSettingsFrame* frame = e.Make(panel);
+    frame->SetSettingsList(&root);
+    panel->SetSettingsFrame(frame);
+    panels << panel;
+  }
+  layout->addStretch();
+  area.show();
+  for (TSettingsPanelFrame* panel : panels) {
+    panel->HideInfoPanel();
+    if (!panel->InitSettings()) return 2;
+    panel->ShowInfoPanel();
+  }
+  QTimer::singleShot(300, [&] {
+    for (int i = 0; i < panels.size(); ++i)
+      panels[i]->grab().save(out.filePath(QStringLiteral("%1.png").arg(QString::fromLatin1(entries[i].File))));
+    area.grab().save(out.filePath(QStringLiteral("stack.png")));
+    // The zone's "Тип" cell with its check list dropped down.
+    auto* zone = static_cast<TZonesSettingsFrame*>(panels[2]->SettingsFrame());
+    zone->View->setFocus();
+    zone->View->setCurrentIndex(zone->View->model()->index(1, 1));
+    zone->View->edit(zone->View->currentIndex());
+    QTimer::singleShot(300, [&, zone] {
+      if (auto* combo = zone->View->findChild<TCheckListComboBox*>())
+        combo->view()->window()->grab().save(out.filePath(QStringLiteral("zone-type-list.png")));
+      app.quit();
+    });
+  });
+  return app.exec();
+}
