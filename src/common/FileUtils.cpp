@@ -101,8 +101,9 @@ bool SaveFileAtomic(const std::string& fileName, const TByteArray& data, std::st
   }
 
   RemoveStrayTemporaries(folder);
-  std::string pattern =
-      (folder / ("." + target.filename().string() + saveTempMark + std::to_string(::getpid()) + ".XXXXXX")).string();
+  std::string tempName(".");
+  tempName.append(target.filename().string()).append(saveTempMark).append(std::to_string(::getpid())).append(".XXXXXX");
+  std::string pattern = (folder / tempName).string();
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) {
     SetError(error, SysError());
