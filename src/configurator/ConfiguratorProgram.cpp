@@ -27,16 +27,12 @@ int main(int argc, char** argv) {
   TConfiguratorOptions settings;
   settings.PortOption = options.value(portOption);
   settings.Messages = &messages;
+  if (!options.positionalArguments().isEmpty()) settings.OpenFile = options.positionalArguments().first();
   TKorvanGsm3ConfigMainForm form(settings);
   messages.SetParent(&form);
-  const QStringList files = options.positionalArguments();
   QObject::connect(&form, &TKorvanGsm3ConfigMainForm::StartupFinished, &form, [&](bool ok) {
     // The program ends when the default configuration cannot be built.
-    if (!ok) {
-      QTimer::singleShot(0, &app, [] { QCoreApplication::exit(1); });
-      return;
-    }
-    if (!files.isEmpty()) form.OpenConfiguration(files.first());
+    if (!ok) QTimer::singleShot(0, &app, [] { QCoreApplication::exit(1); });
   });
   return app.exec();
 }

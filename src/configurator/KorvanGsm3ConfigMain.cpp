@@ -423,6 +423,7 @@ void TKorvanGsm3ConfigMainForm::OnStartProgramTimer() {
     show();
     ShowCurrentState();
     SetBusy(false);
+    if (!FOptions.OpenFile.isEmpty()) OpenConfiguration(FOptions.OpenFile);
   } else {
     FClosing = true;
     close();

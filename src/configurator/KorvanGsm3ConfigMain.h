@@ -59,6 +59,7 @@ struct TConfiguratorOptions {
   QString ProgramFolder;  // empty: the executable's folder
   QString IniFolder;      // empty: the program folder, or the per-user folder when that is not writable
   QString PortOption;     // --port
+  QString OpenFile;       // a configuration opened as "Открыть конфигурацию" does, once start-up succeeded
   IMessageBoxes* Messages = nullptr;     // required, not owned
   IFileDialogs* FileDialogs = nullptr;   // not owned; null: the toolkit's dialogs
   // Called on the new controller before it starts (tests put a device behind it).
