@@ -1,6 +1,6 @@
-// Every group edited through its widgets in the configurator window, saved,
-// written to korvan-devsim, read back into a freshly started window and saved
-// again: both saved file pairs are the same byte for byte, and korvan-cli
+// Every group (the account and the SIM regimes among them) edited through its
+// widgets in the configurator window, saved, written to korvan-devsim, read
+// back into a freshly started window and saved again: both saved file pairs are the same byte for byte, and korvan-cli
 // shows every changed value in the file.
 #include <gtest/gtest.h>
 
@@ -28,6 +28,7 @@
 #include "editors/MainSettings.h"
 #include "editors/OnlineSettings.h"
 #include "editors/SettingsPanel.h"
+#include "editors/SimRegimSettings.h"
 #include "editors/VoiceGsmSettings.h"
 #include "editors/ZonesSettings.h"
 #include "workflows/ConfigurationFiles.h"
@@ -151,6 +152,11 @@ void EditEveryGroup(TWindow& w) {
   TypeCell(online->View, 0, 2, "5001");
   online->OnlineProtocolCB->setFocus();
   QTest::keyClick(online->OnlineProtocolCB, Qt::Key_Down);
+
+  // The second SIM card: "Нет" -> "Каналы GPRS и CSD".
+  auto* sim = w.Frame<TSimRegimSettingsFrame>(piSimRegim);
+  sim->Sim2RegimCB->setFocus();
+  for (int i = 0; i < 3; ++i) QTest::keyClick(sim->Sim2RegimCB, Qt::Key_Down);
 }
 
 TEST(GroupEditorsDevSim, EveryGroupSurvivesWriteAndReadIntoANewWindow) {
@@ -189,6 +195,8 @@ TEST(GroupEditorsDevSim, EveryGroupSurvivesWriteAndReadIntoANewWindow) {
   auto* online = w.Frame<TOnlineSettingsFrame>(piOnline);
   EXPECT_EQ(online->OnlineProtocolCB->currentText(), "Korvan GSM II");
   EXPECT_TRUE(online->CloudAddressEdit->isHidden());
+  EXPECT_EQ(w.Frame<TSimRegimSettingsFrame>(piSimRegim)->Sim2RegimCB->currentText(), "Каналы GPRS и CSD");
+  EXPECT_EQ(w.Frame<TMainSettingsFrame>(piMain)->AccountEdit->text(), "4711");
 
   w.Dialogs.Answers = {second};
   w.Form->SaveFileAction->trigger();
@@ -216,7 +224,7 @@ TEST(GroupEditorsDevSim, EveryGroupSurvivesWriteAndReadIntoANewWindow) {
       {"21.1.3.1", "5"},      {"21.3.2.1", "900"},    {"2.4.0", "\"TESTOP\""}, {"2.4.1", "\"25011\""},
       {"22.0.2", "30"},       {"23.0.0", "\"+79001234567\""},                  {"24.0.2", "25"},
       {"25.0.1", "\"89001112233\""},                 {"3.0.0", "\"srv.test\""}, {"3.0.1", "\"5001\""},
-      {"3.4.2", "1"},         {"26.0", "0"},
+      {"3.4.2", "1"},         {"26.0", "0"},          {"15.2.2", "\"GC\""},
   };
   for (const auto& [path, value] : expected) EXPECT_EQ(shown.value(path), value) << path;
 }
