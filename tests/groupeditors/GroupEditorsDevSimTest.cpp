@@ -1,7 +1,8 @@
 // Every group (the account and the SIM regimes among them) edited through its
 // widgets in the configurator window, saved, written to korvan-devsim, read
-// back into a freshly started window and saved again: both saved file pairs are the same byte for byte, and korvan-cli
-// shows every changed value in the file.
+// back into a freshly started window and saved again: both saved file pairs
+// are the same byte for byte, and korvan-cli shows every changed value in the
+// file.
 #include <gtest/gtest.h>
 
 #include <QApplication>
