@@ -6,10 +6,10 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config ccache
-  qt6-base-dev qt6-serialport-dev qt6-translations-l10n
+  qt6-base-dev qt6-serialport-dev qt6-translations-l10n qt6-qpa-plugins
   libpugixml-dev libudev-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  lrzsz socat xvfb python3
+  lrzsz socat xvfb x11vnc python3
   clang libclang-rt-14-dev
 )
 

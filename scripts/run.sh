@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs, builds and starts the main job: the configurator connected to the
-# bundled device simulator. Until a program exists, it starts the next one
-# that does and says so.
+# Installs, builds and starts the configurator connected to the bundled device
+# simulator. On a machine without a display the window is shown on a virtual
+# X display that a VNC server offers on this machine's loopback address only
+# (port KORVAN_VNC_PORT, default 5900); the script says how to reach it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build"}
@@ -9,27 +10,52 @@ build=${1:-"$root/build"}
 "$root/scripts/build.sh" "$build"
 bin="$build/bin"
 
-program=""
-for p in KorvanGsm3Config KorvanGsm3Updater; do
-  if [ -x "$bin/$p" ]; then program=$p; break; fi
+for p in KorvanGsm3Config korvan-devsim; do
+  if [ ! -x "$bin/$p" ]; then
+    echo "run: $bin/$p was not built" >&2
+    exit 1
+  fi
 done
 
-if [ -n "$program" ] && [ -x "$bin/korvan-devsim" ]; then
-  [ "$program" = KorvanGsm3Config ] || echo "run: the configurator is not built yet; starting $program instead."
-  # The updater needs firmware images next to it: demonstration ones unless present.
-  [ "$program" = KorvanGsm3Updater ] && python3 "$root/scripts/make-demo-firmware.py" "$bin"
-  state=$(mktemp -d)
-  link="$state/ttyKorvan"
-  coproc SIM { exec "$bin/korvan-devsim" --link "$link" --state-dir "$state/device"; }
-  read -r line <&"${SIM[0]}" || true
-  trap 'echo quit >&"${SIM[1]}" 2>/dev/null || true; wait "$SIM_PID" 2>/dev/null || true; rm -rf "$state"' EXIT
-  echo "run: simulator $line at $link"
-  KORVAN_PORT="$link" "$bin/$program"
-  exit 0
+state=$(mktemp -d)
+link="$state/ttyKorvan"
+helpers=()
+cleanup() {
+  echo quit >&"${SIM[1]}" 2>/dev/null || true
+  wait "$SIM_PID" 2>/dev/null || true
+  for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$state"
+}
+coproc SIM { exec "$bin/korvan-devsim" --link "$link" --state-dir "$state/device"; }
+trap cleanup EXIT
+read -r line <&"${SIM[0]}" || true
+echo "run: simulator $line at $link"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  port=${KORVAN_VNC_PORT:-5900}
+  # The first free X display number from 50 on.
+  n=50
+  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$state/xvfb.log" 2>&1 &
+  helpers+=($!)
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  # Loopback only: nothing on the network reaches the window.
+  x11vnc -display ":$n" -localhost -rfbport "$port" -nopw -forever -shared -quiet \
+    >"$state/vnc.log" 2>&1 &
+  helpers+=($!)
+  for _ in $(seq 50); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+    sleep 0.1
+  done
+  cat <<EOF
+run: no display here, so the configurator is shown through VNC on 127.0.0.1:$port
+     (this machine only). From your own computer:
+       ssh -L 5900:127.0.0.1:$port $(id -un)@$(hostname)
+     then point a VNC viewer at localhost:5900 (for example: vncviewer localhost:5900).
+     Close the configurator's window or press Ctrl-C here to stop.
+EOF
+  export DISPLAY=":$n"
+  export QT_QPA_PLATFORM=xcb
 fi
 
-echo "run: the desktop programs are not built yet; this is what exists so far."
-if [ -x "$bin/korvan-cli" ]; then
-  "$bin/korvan-cli" --help
-fi
-(cd "$build" && ctest --output-on-failure -j "$(nproc)")
+KORVAN_PORT="$link" "$bin/KorvanGsm3Config"

@@ -1,6 +1,9 @@
 #include "configurator/KorvanGsm3ConfigMain.h"
 
+#include <algorithm>
+
 #include <QAction>
+#include <QFontMetrics>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -279,6 +282,8 @@ void TKorvanGsm3ConfigMainForm::CreateActions() {
                      void (TKorvanGsm3ConfigMainForm::*handler)()) {
     auto* action = new QAction(icon, Text(caption), this);
     action->setObjectName(QString::fromLatin1(name));
+    // Toolbar buttons show the caption as it is ("Сохранить конфигурацию как...").
+    action->setIconText(Text(caption));
     if (hint) {
       action->setToolTip(Text(hint));
       action->setStatusTip(Text(hint));
@@ -348,7 +353,11 @@ void TKorvanGsm3ConfigMainForm::CreateStatusBar() {
     return label;
   };
   VersionStatus = panel("VersionStatus", 180);
-  ConnectionStatus = panel("ConnectionStatus", 70);
+  // 70 pixels, or what the longer of the two words needs in the desktop's font.
+  const QFontMetrics metrics(font());
+  const int connectionWidth =
+      std::max({70, metrics.horizontalAdvance(Text(txtConnected)) + 8, metrics.horizontalAdvance(Text(txtDisconnected)) + 8});
+  ConnectionStatus = panel("ConnectionStatus", connectionWidth);
   ConnectionStatus->setAlignment(Qt::AlignCenter);
   StateStatus = panel("StateStatus", 350);
   ProgressBar = new QProgressBar(this);

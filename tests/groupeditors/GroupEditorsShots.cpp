@@ -1,7 +1,9 @@
 // Writes a picture of every group editor in its open panel (and one of the
 // whole stack) into the folder given as the first argument. With
 // "--window FILE" it writes a picture of the configurator window with the
-// operator, CSD and GPRS panels open instead (the README's picture).
+// operator, CSD and GPRS panels open instead (the README's picture); with
+// "--window FILE --port PATH" one of the window connected to the device on
+// PATH (korvan-devsim), with the main, Korvan input and SIM card panels open.
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QDir>
@@ -27,10 +29,11 @@
 #include "editors/VoiceGsmSettings.h"
 #include "editors/SettingsGrid.h"
 #include "editors/ZonesSettings.h"
+#include "workflows/ConfiguratorSession.h"
 
 namespace {
 
-int WindowPicture(QApplication& app, const QString& file) {
+int WindowPicture(QApplication& app, const QString& file, const QString& port) {
   QTemporaryDir folder;
   QFile::copy(QStringLiteral(KORVAN_BIN_DIR "/KorvanGsm3Config.KorvanCid"),
               QDir(folder.path()).filePath("KorvanGsm3Config.KorvanCid"));
@@ -39,7 +42,7 @@ int WindowPicture(QApplication& app, const QString& file) {
   options.ProgramFolder = folder.path();
   options.IniFolder = folder.path();
   options.Messages = &boxes;
-  options.PortOption = QDir(folder.path()).filePath("no-device");
+  options.PortOption = port.isEmpty() ? QDir(folder.path()).filePath("no-device") : port;
   TKorvanGsm3ConfigMainForm form(options);
   bool ok = false;
   QObject::connect(&form, &TKorvanGsm3ConfigMainForm::StartupFinished, [&](bool started) {
@@ -49,11 +52,22 @@ int WindowPicture(QApplication& app, const QString& file) {
       return;
     }
     form.resize(1120, 860);
-    for (int panel : {piCsd, piOnline, piCsp}) form.Panel(panel)->ShowInfoPanel();
-    QTimer::singleShot(500, [&] {
+    if (port.isEmpty()) {
+      for (int panel : {piCsd, piOnline, piCsp}) form.Panel(panel)->ShowInfoPanel();
+    } else {
+      for (int panel : {piMain, piKorvanIn, piSimRegim}) form.Panel(panel)->ShowInfoPanel();
+    }
+    // The picture is taken once the device is connected (or at once without one).
+    auto* poll = new QTimer(&form);
+    int waited = 0;
+    QObject::connect(poll, &QTimer::timeout, [&, poll] {
+      waited += 100;
+      if (!port.isEmpty() && !form.Session()->Connected() && waited < 10000) return;
+      poll->stop();
       form.grab().save(file);
       app.quit();
     });
+    poll->start(100);
   });
   app.exec();
   return ok ? 0 : 3;
@@ -64,8 +78,10 @@ int WindowPicture(QApplication& app, const QString& file) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   LoadRussianTranslations(app);
-  if (argc > 2 && QString::fromLatin1(argv[1]) == QLatin1String("--window"))
-    return WindowPicture(app, QString::fromLocal8Bit(argv[2]));
+  if (argc > 2 && QString::fromLatin1(argv[1]) == QLatin1String("--window")) {
+    const bool withPort = argc > 4 && QString::fromLatin1(argv[3]) == QLatin1String("--port");
+    return WindowPicture(app, QString::fromLocal8Bit(argv[2]), withPort ? QString::fromLocal8Bit(argv[4]) : QString());
+  }
   const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
   TSettingsList root;
   if (!BuildDefaultSettings(root)) return 1;
