@@ -146,6 +146,14 @@ void WriteBytes(const QString& name, const QByteArray& bytes) {
 
 std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+// The one dialog asked: open or save, its title and filter.
+void ExpectDialog(const TScriptedFileDialogs& dialogs, bool save, const char* title, const char* filter) {
+  ASSERT_EQ(dialogs.Asked.size(), 1);
+  EXPECT_EQ(dialogs.Asked[0].Save, save);
+  EXPECT_EQ(dialogs.Asked[0].Title, QString::fromUtf8(title));
+  EXPECT_EQ(dialogs.Asked[0].Filter, QString::fromUtf8(filter));
+}
+
 QStringList Names(const QList<QAction*>& actions) {
   QStringList names;
   for (QAction* a : actions) names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
@@ -565,6 +573,13 @@ struct TFiles {
     block.replace(0, 6, QByteArray(tag, 6));
     WriteBytes(Path(name), block);
   }
+  // What a test table file holds.
+  enum TContent { ctBoth, ctEmpty, ctEpafOnly, ctCidOnly, ctNoVersion, ctNone };
+  void Tables(const char* name, TContent content, int objectNumber) {
+    if (content == ctNone) return;
+    if (content == ctNoVersion) return WriteBytes(Path(name), QByteArray("\x01\x00", 2));
+    Tables(name, content == ctBoth || content == ctCidOnly, content == ctBoth || content == ctEpafOnly, objectNumber);
+  }
   void Tables(const char* name, bool cidEpaf, bool epafCid, int objectNumber) {
     TCidEpafTypesList c;
     TEpafCidList e;
@@ -578,34 +593,34 @@ struct TFiles {
 };
 
 TEST(ConfiguratorFiles, OpenShowsEveryMessageInItsOrder) {
-  enum TCompanion { cpNone, cpBoth, cpEmpty, cpEpafOnly, cpCidOnly, cpGarbage };
+  using enum TFiles::TContent;
   const struct {
     const char* Name;
     const char* Settings;  // "full", "account", "empty", "absent"
-    TCompanion Companion;
+    TFiles::TContent Companion;
     QStringList Messages;  // %1 = the configuration file, %2 = its companion
     bool SettingsLoaded;
     bool CidEpafReplaced;
     bool EpafCidReplaced;
     bool ObjectsReplaced;
   } cases[] = {
-      {"pair", "full", cpBoth, {}, true, true, true, true},
-      {"missing file", "absent", cpBoth, {"Отсутствует файл конфигурации (%1). Конфигурация не загружена."},
+      {"pair", "full", ctBoth, {}, true, true, true, true},
+      {"missing file", "absent", ctBoth, {"Отсутствует файл конфигурации (%1). Конфигурация не загружена."},
        false, false, false, false},
-      {"empty file", "empty", cpBoth, {"Неправильный файл конфигурации (%1). Конфигурация не загружена."},
+      {"empty file", "empty", ctBoth, {"Неправильный файл конфигурации (%1). Конфигурация не загружена."},
        false, false, false, false},
-      {"missing companion", "full", cpNone,
+      {"missing companion", "full", ctNone,
        {"Отсутствует файл преобразования CID <-> EPAF (%2). Преобразование не загружено."}, true, false, false, false},
-      {"companion without version", "full", cpGarbage,
+      {"companion without version", "full", ctNoVersion,
        {"Неправильный файл преобразования CID <-> EPAF (%2) пустой. Преобразование не загружено."}, true, false, false,
        false},
-      {"companion with empty tables", "full", cpEmpty,
+      {"companion with empty tables", "full", ctEmpty,
        {"Файл преобразования CID <-> EPAF (%2) пустой. Преобразование не загружено."}, true, false, false, true},
-      {"companion without CID-to-EPAF", "full", cpEpafOnly,
+      {"companion without CID-to-EPAF", "full", ctEpafOnly,
        {"Таблица преобразования CID -> EPAF (%2) пустая. Преобразование не загружено."}, true, false, true, true},
-      {"companion without EPAF-to-CID", "full", cpCidOnly,
+      {"companion without EPAF-to-CID", "full", ctCidOnly,
        {"Таблица преобразования EPAF -> CID (%2) пустая. Преобразование не загружено."}, true, true, false, true},
-      {"partial settings", "account", cpBoth, {}, true, true, true, true},
+      {"partial settings", "account", ctBoth, {}, true, true, true, true},
   };
   TWindowRig rig;
   ASSERT_TRUE(rig.Start());
@@ -630,21 +645,12 @@ TEST(ConfiguratorFiles, OpenShowsEveryMessageInItsOrder) {
     if (QString(c.Settings) == "full") files.Settings("config.KorvanCnf", 4321);
     if (QString(c.Settings) == "account") files.AccountOnly("config.KorvanCnf", 4321);
     if (QString(c.Settings) == "empty") WriteBytes(cnf, {});
-    switch (c.Companion) {
-      case cpBoth: files.Tables("config.KorvanCid", true, true, 55); break;
-      case cpEmpty: files.Tables("config.KorvanCid", false, false, 55); break;
-      case cpEpafOnly: files.Tables("config.KorvanCid", false, true, 55); break;
-      case cpCidOnly: files.Tables("config.KorvanCid", true, false, 55); break;
-      case cpGarbage: WriteBytes(cid, QByteArray("\x01\x00", 2)); break;
-      case cpNone: break;
-    }
+    files.Tables("config.KorvanCid", c.Companion, 55);
     rig.Dialogs.Answers = {cnf};
     f.LoadFileAction->trigger();
 
-    ASSERT_EQ(rig.Dialogs.Asked.size(), 1);
-    EXPECT_FALSE(rig.Dialogs.Asked[0].Save);
-    EXPECT_EQ(rig.Dialogs.Asked[0].Title, "Загрузить настройки из файла конфигурации");
-    EXPECT_EQ(rig.Dialogs.Asked[0].Filter, "Файл конфигурации Korvan GSM III (*.KorvanCnf)");
+    ExpectDialog(rig.Dialogs, false, "Загрузить настройки из файла конфигурации",
+                 "Файл конфигурации Korvan GSM III (*.KorvanCnf)");
     QStringList expected;
     for (const QString& m : c.Messages) expected << QString(m).replace("%1", cnf).replace("%2", cid);
     EXPECT_EQ(rig.BoxTexts(), expected);
@@ -696,11 +702,11 @@ TEST(ConfiguratorFiles, SaveAsWritesThePairOrSaysWhyNot) {
     rig.Dialogs.Answers = {file};
     f.SaveFileAction->trigger();
 
-    EXPECT_EQ(rig.Dialogs.Asked.size(), c.DialogAsked ? 1 : 0);
     if (c.DialogAsked) {
-      EXPECT_TRUE(rig.Dialogs.Asked.value(0).Save);
-      EXPECT_EQ(rig.Dialogs.Asked[0].Title, "Сохранить настройки в файл конфигурации");
-      EXPECT_EQ(rig.Dialogs.Asked[0].Filter, "Файл конфигурации Korvan GSM III (*.KorvanCnf)");
+      ExpectDialog(rig.Dialogs, true, "Сохранить настройки в файл конфигурации",
+                   "Файл конфигурации Korvan GSM III (*.KorvanCnf)");
+    } else {
+      EXPECT_TRUE(rig.Dialogs.Asked.isEmpty());
     }
     if (c.Messages == QStringList{"*"}) {
       // The editor's own message, its panel opened.
@@ -751,11 +757,11 @@ TEST(ConfiguratorFiles, AFileNamedAtStartIsOpenedOnceTheWindowIsUp) {
 
 // "Загрузить \"CID <-> EPAF\"": the question while tables are loaded, the dialog, the messages.
 TEST(ConfiguratorTables, LoadReplacesWhatTheFileHolds) {
-  enum TContent { ctBoth, ctEmpty, ctEpafOnly, ctCidOnly, ctGarbage };
+  using enum TFiles::TContent;
   const struct {
     const char* Name;
     TMsgButton Answer;
-    TContent Content;
+    TFiles::TContent Content;
     QStringList Messages;  // after the question; %1 = the file
     bool DialogAsked;
     bool CidEpafReplaced;
@@ -769,7 +775,7 @@ TEST(ConfiguratorTables, LoadReplacesWhatTheFileHolds) {
        {"Таблица преобразования CID <-> EPAF (%1) пустая. Преобразование не загружено."}, true, false, true},
       {"CID-to-EPAF only", TMsgButton::Yes, ctCidOnly,
        {"Таблица преобразования EPAF <-> CID (%1) пустая. Преобразование не загружено."}, true, true, false},
-      {"no version", TMsgButton::Yes, ctGarbage,
+      {"no version", TMsgButton::Yes, ctNoVersion,
        {"Неправильный файл преобразования CID <-> EPAF (%1) пустой. Преобразование не загружено."}, true, false, false},
   };
   TWindowRig rig;
@@ -782,13 +788,7 @@ TEST(ConfiguratorTables, LoadReplacesWhatTheFileHolds) {
     const int cidBefore = f.CidEpafList()->GetCount();
     const int epafBefore = f.EpafCidList()->ActiveCount();
     const QString file = rig.Path("tables.KorvanCid");
-    switch (c.Content) {
-      case ctBoth: files.Tables("tables.KorvanCid", true, true, 3); break;
-      case ctEmpty: files.Tables("tables.KorvanCid", false, false, 3); break;
-      case ctEpafOnly: files.Tables("tables.KorvanCid", false, true, 3); break;
-      case ctCidOnly: files.Tables("tables.KorvanCid", true, false, 3); break;
-      case ctGarbage: WriteBytes(file, QByteArray("\x01\x00", 2)); break;
-    }
+    files.Tables("tables.KorvanCid", c.Content, 3);
     rig.Boxes.Shown.clear();
     rig.Dialogs.Asked.clear();
     rig.Boxes.Answers = {c.Answer};
@@ -799,10 +799,11 @@ TEST(ConfiguratorTables, LoadReplacesWhatTheFileHolds) {
     for (const QString& m : c.Messages) expected << m.arg(file);
     EXPECT_EQ(rig.BoxTexts(), expected);
     EXPECT_EQ(rig.Boxes.Shown.value(0).Icon, TMsgIcon::Question);
-    ASSERT_EQ(rig.Dialogs.Asked.size(), c.DialogAsked ? 1 : 0);
     if (c.DialogAsked) {
-      EXPECT_EQ(rig.Dialogs.Asked[0].Title, "Загрузить преобразования CID -> EPAF");
-      EXPECT_EQ(rig.Dialogs.Asked[0].Filter, "Файл преобразования CID <-> EPAF (*.KorvanCid)");
+      ExpectDialog(rig.Dialogs, false, "Загрузить преобразования CID -> EPAF",
+                   "Файл преобразования CID <-> EPAF (*.KorvanCid)");
+    } else {
+      EXPECT_TRUE(rig.Dialogs.Asked.isEmpty());
     }
     EXPECT_EQ(f.CidEpafList()->GetCount(), c.CidEpafReplaced ? 1 : cidBefore);
     EXPECT_EQ(f.EpafCidList()->ActiveCount(), c.EpafCidReplaced ? 1 : epafBefore);
@@ -821,10 +822,8 @@ TEST(ConfiguratorTables, ImportAndExportEpafToCid) {
 
   rig.Dialogs.Answers = {exported};
   f.ExportEpafCidAction->trigger();
-  ASSERT_EQ(rig.Dialogs.Asked.size(), 1);
-  EXPECT_TRUE(rig.Dialogs.Asked[0].Save);
-  EXPECT_EQ(rig.Dialogs.Asked[0].Title, "Сохранить настройки в файл экспорта");
-  EXPECT_EQ(rig.Dialogs.Asked[0].Filter, "Файл экспорта преобразования EPAF -> CID (*.csv)");
+  ExpectDialog(rig.Dialogs, true, "Сохранить настройки в файл экспорта",
+               "Файл экспорта преобразования EPAF -> CID (*.csv)");
   QStringEncoder cp1251("windows-1251");
   const QByteArray header = cp1251.encode(QStringLiteral("Преобразование EPAF - ContactID\r\n"));
   EXPECT_TRUE(Bytes(exported).startsWith(header));
@@ -842,9 +841,8 @@ TEST(ConfiguratorTables, ImportAndExportEpafToCid) {
   rig.Boxes.Answers = {TMsgButton::Yes};
   rig.Dialogs.Asked.clear();
   f.ImportEpafCidAction->trigger();
-  ASSERT_EQ(rig.Dialogs.Asked.size(), 1);
-  EXPECT_EQ(rig.Dialogs.Asked[0].Title, "Загрузить настройки из файла импорта");
-  EXPECT_EQ(rig.Dialogs.Asked[0].Filter, "Файл импорта преобразования EPAF -> CID (*.csv)");
+  ExpectDialog(rig.Dialogs, false, "Загрузить настройки из файла импорта",
+               "Файл импорта преобразования EPAF -> CID (*.csv)");
   EXPECT_EQ(f.EpafCidList()->ActiveCount(), 1);
   EXPECT_TRUE(f.ExportEpafCidAction->isEnabled());
 
