@@ -286,6 +286,7 @@ struct TIniCase {
   const char* ErrorLog;
   bool ExtendView;
 };
+void PrintTo(const TIniCase& c, std::ostream* os) { *os << c.Name; }
 
 class ConfiguratorIniTest : public ::testing::TestWithParam<TIniCase> {};
 
@@ -349,6 +350,7 @@ struct TTablesFileCase {
   const char* Content;  // null: no default table file
   const char* Message;
 };
+void PrintTo(const TTablesFileCase& c, std::ostream* os) { *os << c.Name; }
 
 class ConfiguratorDefaultTablesTest : public ::testing::TestWithParam<TTablesFileCase> {};
 
