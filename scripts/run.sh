@@ -21,8 +21,9 @@ state=$(mktemp -d)
 link="$state/ttyKorvan"
 helpers=()
 cleanup() {
-  echo quit >&"${SIM[1]}" 2>/dev/null || true
-  wait "$SIM_PID" 2>/dev/null || true
+  # The simulator may have ended already (Ctrl-C reaches it too).
+  if [ -n "${SIM[1]-}" ]; then echo quit >&"${SIM[1]}" 2>/dev/null || true; fi
+  if [ -n "${SIM_PID-}" ]; then wait "$SIM_PID" 2>/dev/null || true; fi
   for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null || true; done
   rm -rf "$state"
 }
