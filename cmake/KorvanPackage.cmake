@@ -19,15 +19,15 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- Installers attach the Korvan GSM III to a PC by USB and use these programs:
- KorvanGsm3Config, the configurator (configuration, Contact ID <-> EPAF
- conversion tables, device clock, event storage); KorvanGsm3Updater, the
- firmware updater; korvan-cli, the command-line tool over the same core;
- korvan-devsim, a device simulator on a pseudo-terminal.
- .
- A udev rule gives the user at the seat access to the transmitter, links it
- as /dev/korvan-gsm3 and keeps ModemManager away from it.")
+# The summary is the first line of the control field; this is the rest.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Installers attach the Korvan GSM III to a PC by USB and use these programs:
+KorvanGsm3Config, the configurator (configuration, Contact ID <-> EPAF
+conversion tables, device clock, event storage); KorvanGsm3Updater, the
+firmware updater; korvan-cli, the command-line tool over the same core;
+korvan-devsim, a device simulator on a pseudo-terminal.
+.
+A udev rule gives the user at the seat access to the transmitter, links it
+as /dev/korvan-gsm3 and keeps ModemManager away from it.")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${CMAKE_SOURCE_DIR}/packaging/postinst ${CMAKE_SOURCE_DIR}/packaging/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)

@@ -82,7 +82,7 @@ struct TRun {
 
 // Runs Program with a home folder and a working folder of the test's own,
 // offscreen, with no device (a fixed port that does not exist).
-TRun Run(const QString& program, const QStringList& args, const QString& home,
+TRun RunProgram(const QString& program, const QStringList& args, const QString& home,
          const QStringList& extraEnvironment = {}, int timeoutMs = 30000) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("HOME", home);
@@ -150,7 +150,7 @@ TMimeTypes MimeTypes(const QString& path) {
   QXmlStreamReader xml(ReadFile(path));
   QString type;
   while (!xml.atEnd()) {
-    if (!xml.readNextStartElement()) continue;
+    if (xml.readNext() != QXmlStreamReader::StartElement) continue;
     if (xml.name() == QLatin1String("mime-type")) {
       type = xml.attributes().value("type").toString();
       types.Globs[type];
@@ -188,7 +188,7 @@ struct TCliWords {
 
 TCliWords CliWords(const QString& home) {
   const QString cli = packageRoot + "/usr/bin/korvan-cli";
-  const TRun help = Run(cli, {"--help"}, home);
+  const TRun help = RunProgram(cli, {"--help"}, home);
   EXPECT_EQ(help.ExitCode, 0) << help.Err.toStdString();
   TCliWords words;
   static const QRegularExpression commandLine(QStringLiteral("^  ([a-z][a-z-]*) "));
@@ -196,7 +196,7 @@ TCliWords CliWords(const QString& home) {
     if (const auto m = commandLine.match(line); m.hasMatch()) words.Commands << m.captured(1);
   words.Options = OptionsIn(help.Out);
   for (const QString& command : words.Commands) {
-    const TRun commandHelp = Run(cli, {command, "--help"}, home);
+    const TRun commandHelp = RunProgram(cli, {command, "--help"}, home);
     EXPECT_EQ(commandHelp.ExitCode, 0) << command.toStdString() << ": " << commandHelp.Err.toStdString();
     words.Options.unite(OptionsIn(commandHelp.Out));
   }
@@ -239,8 +239,12 @@ TEST_F(PackageTest, InstallsExactlyTheProductFilesAsInTheSource) {
     SCOPED_TRACE(path.toStdString());
     const QFileInfo installed(packageRoot + '/' + path);
     EXPECT_GT(installed.size(), 0);
-    if (path.startsWith("usr/bin/")) EXPECT_TRUE(installed.isExecutable());
-    if (!source.isEmpty()) EXPECT_EQ(ReadFile(installed.filePath()), ReadFile(sourceDir + '/' + source));
+    if (path.startsWith("usr/bin/")) {
+      EXPECT_TRUE(installed.isExecutable());
+    }
+    if (!source.isEmpty()) {
+      EXPECT_EQ(ReadFile(installed.filePath()), ReadFile(sourceDir + '/' + source));
+    }
   }
 }
 
@@ -291,12 +295,12 @@ TEST_F(PackageTest, InstalledCliMakesAndShowsAConfigurationWithTheInstalledTable
   const QString file = HomePath() + "/files/object.KorvanCnf";
   QDir().mkpath(HomePath() + "/files");
 
-  const TRun made = Run(cli, {"new", file}, HomePath());
+  const TRun made = RunProgram(cli, {"new", file}, HomePath());
   ASSERT_EQ(made.ExitCode, 0) << made.Err.toStdString();
   EXPECT_EQ(QFileInfo(file).size(), 4096);
   EXPECT_EQ(ReadFile(HomePath() + "/files/object.KorvanCid"), ReadFile(packageRoot + '/' + tablesFile));
 
-  const TRun shown = Run(cli, {"show", file, "--json"}, HomePath());
+  const TRun shown = RunProgram(cli, {"show", file, "--json"}, HomePath());
   ASSERT_EQ(shown.ExitCode, 0) << shown.Err.toStdString();
   const QJsonDocument json = QJsonDocument::fromJson(shown.Out.toUtf8());
   ASSERT_TRUE(json.isArray());
@@ -333,19 +337,23 @@ TEST_F(PackageTest, InstalledDesktopProgramsStartWithTheirInstalledData) {
     SCOPED_TRACE(c.Name);
     QTemporaryDir root, home;
     ASSERT_TRUE(CopyRoot(root.path()));
-    if (c.Prepare) ASSERT_TRUE(c.Prepare(root.path()));
+    if (c.Prepare) {
+      ASSERT_TRUE(c.Prepare(root.path()));
+    }
     const QSet<QString> before = FilesUnder(root.path());
 
-    const TRun run = Run(root.path() + "/usr/bin/" + c.Program, {}, home.path(),
-                         {"QT_PLUGIN_PATH=" KORVAN_PROBE_PLUGINS, "QT_QPA_GENERIC_PLUGINS=korvanprobe"});
+    const TRun run = RunProgram(root.path() + "/usr/bin/" + c.Program, {}, home.path(),
+                                {"QT_PLUGIN_PATH=" KORVAN_PROBE_PLUGINS, "QT_QPA_GENERIC_PLUGINS=korvanprobe"});
     EXPECT_TRUE(run.Out.startsWith(QString::fromUtf8(c.Report))) << run.Out.toStdString() << run.Err.toStdString();
     EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Err.toStdString();
     EXPECT_EQ(FilesUnder(root.path()), before) << "the program wrote into its installed tree";
-    if (QLatin1String(c.Program) == QLatin1String("KorvanGsm3Updater") && c.ExitCode != 0)
+    if (QLatin1String(c.Program) == QLatin1String("KorvanGsm3Updater") && c.ExitCode != 0) {
       EXPECT_TRUE(run.Out.contains("KorvanGsm3_Main.bin")) << run.Out.toStdString();
+    }
     // A configurator that showed its window keeps its placement in the per-user INI.
-    if (QLatin1String(c.Program) == QLatin1String("KorvanGsm3Config") && c.ExitCode == 0)
+    if (QLatin1String(c.Program) == QLatin1String("KorvanGsm3Config") && c.ExitCode == 0) {
       EXPECT_TRUE(QFileInfo::exists(home.path() + "/.config/KorvanGsm3Config/KorvanGsm3Config.ini"));
+    }
   }
 }
 
@@ -362,10 +370,12 @@ TEST_F(PackageTest, ManualPagesAndCompletionNameEveryCommandAndOption) {
   }
   for (const QString& option : cli.Options) {
     EXPECT_TRUE(cliPage.contains(option)) << "korvan-cli.1 lacks " << option.toStdString();
-    if (option != "-h") EXPECT_TRUE(completion.contains(option)) << "the completion lacks " << option.toStdString();
+    if (option != "-h") {
+      EXPECT_TRUE(completion.contains(option)) << "the completion lacks " << option.toStdString();
+    }
   }
 
-  const TRun simHelp = Run(packageRoot + "/usr/bin/korvan-devsim", {"--help"}, HomePath());
+  const TRun simHelp = RunProgram(packageRoot + "/usr/bin/korvan-devsim", {"--help"}, HomePath());
   ASSERT_EQ(simHelp.ExitCode, 0);
   const QSet<QString> simOptions = OptionsIn(simHelp.Out);
   ASSERT_GE(simOptions.size(), 10);
