@@ -306,8 +306,9 @@ bool SavedFilesOf(TCliConfiguration& configuration, IMessageBoxes* messages, TSa
   return ReadFileBytes(Local(name), files.Block) && ReadFileBytes(Local(CompanionFileName(name)), files.Tables);
 }
 
-// The default tables of the program (or installed data) folder as the live tables, the way the
-// configurator starts; false after the message.
+// The default tables of the program folder (of an installed copy: its data
+// folder) as the live tables, the way the configurator starts; false after
+// the message.
 bool LoadDefaultTables(TCliConfiguration& configuration) {
   const QString name = ProgramDataPath(ProgramFolderPath(), defaultTablesFileName);
   if (!QFileInfo(name).isFile()) {

@@ -120,7 +120,8 @@ int RunNew(const QStringList& args) {
   TCliArguments cl("new", "ФАЙЛ.KorvanCnf [--force]",
                    {QStringLiteral("Записывает конфигурацию по умолчанию (4096 байт) и рядом с ней таблицы преобразования"),
                     QStringLiteral("ФАЙЛ.KorvanCid — копию таблиц по умолчанию KorvanGsm3Config.KorvanCid из папки "
-                                   "программы (установленной копии — из папки её данных). Существующие файлы не перезаписываются без --force.")});
+                                   "программы (у установленной копии — из папки её данных)."),
+                    QStringLiteral("Существующие файлы не перезаписываются без --force.")});
   const QCommandLineOption forceOption("force", QStringLiteral("перезаписать существующие файлы"));
   cl.AddOption(forceOption);
   if (auto rc = cl.Parse(args, 1, 1)) return *rc;

@@ -1,7 +1,7 @@
 #pragma once
 // Where the programs find the files they ship with. A copy run from its build
-// folder or unpacked by hand keeps them next to the executable (the program
-// folder); an installed copy keeps them in the product's data folder, which
+// folder, or copied with its files, keeps them next to the executable (the
+// program folder); an installed copy keeps them in the product's data folder, which
 // lies at a fixed place relative to the executable's folder (bin/../share/
 // korvan-gsm3 for the standard layout), so a package unpacked under any root
 // finds its own data.
