@@ -10,7 +10,7 @@ packages=(
   libpugixml-dev libudev-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   lrzsz socat xvfb python3
-  dpkg-dev file desktop-file-utils groff-base
+  dpkg-dev file desktop-file-utils groff-base bash-completion
   clang libclang-rt-14-dev
 )
 

@@ -408,6 +408,50 @@ TEST_F(PackageTest, ManualPagesFormatWithoutWarningsAndCompletionParses) {
   EXPECT_EQ(bash.exitCode(), 0) << bash.readAllStandardError().toStdString();
 }
 
+// The completion as bash runs it (with the bash-completion helpers it uses),
+// in a folder holding one file of each kind the commands take.
+TEST_F(PackageTest, CompletionOffersCommandsOptionsAndFilesOfTheirKind) {
+  const QString helpers = QStringLiteral("/usr/share/bash-completion/bash_completion");
+  ASSERT_TRUE(QFileInfo::exists(helpers)) << "bash-completion is not installed";
+  const QString folder = HomePath() + "/work";
+  QDir().mkpath(folder);
+  for (const char* name : {"a.KorvanCnf", "b.KorvanCid", "c.bin", "d.csv"}) ASSERT_TRUE(WriteTestFile(folder + '/' + name, "x"));
+  struct TCase {
+    const char* Line;  // words up to the cursor; the last is being completed
+    const char* Expected;
+  };
+  const TCase cases[] = {
+      {"korvan-cli w", "write"},
+      {"korvan-cli --port /dev/null s", "set set-time show"},
+      {"korvan-cli write --", "--verify --default-tables --port --log --wait --timeout --help"},
+      {"korvan-cli --wait 5 set-time --", "--port --log --wait --timeout --help"},
+      {"korvan-cli show ''", "a.KorvanCnf"},
+      {"korvan-cli tables ''", "import export show"},
+      {"korvan-cli tables import ''", "b.KorvanCid"},
+      {"korvan-cli tables export b.KorvanCid --cid2epaf ''", "a.KorvanCnf b.KorvanCid c.bin d.csv"},
+      {"korvan-cli update --main ''", "c.bin"},
+      {"korvan-cli image-info ''", "c.bin"},
+  };
+  QString script = QStringLiteral(
+      "source '%1'; source '%2'\n"
+      "complete_line() { COMP_WORDS=(\"$@\"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); COMP_LINE=\"$*\";"
+      " COMP_POINT=${#COMP_LINE}; COMPREPLY=(); _korvan_cli korvan-cli \"${COMP_WORDS[-1]}\" \"${COMP_WORDS[-2]}\";"
+      " printf '%s\\n' \"$(printf '%s\\n' \"${COMPREPLY[@]}\" | sort | tr '\\n' ' ')\"; }\n")
+                       .arg(helpers, packageRoot + "/usr/share/bash-completion/completions/korvan-cli");
+  for (const TCase& c : cases) script += QStringLiteral("complete_line %1\n").arg(QString::fromUtf8(c.Line));
+  QProcess bash;
+  bash.setWorkingDirectory(folder);
+  bash.start("bash", {"-c", script});
+  ASSERT_TRUE(bash.waitForFinished(20000));
+  const QStringList lines = QString::fromUtf8(bash.readAllStandardOutput()).split('\n');
+  ASSERT_GE(lines.size(), std::size(cases)) << bash.readAllStandardError().toStdString();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    QStringList expected = QString::fromUtf8(cases[i].Expected).split(' ');
+    expected.sort();
+    EXPECT_EQ(lines[i].trimmed(), expected.join(' ')) << cases[i].Line;
+  }
+}
+
 // The udev rule's match keys, from "KEY=="VALUE"" and "KEY{ATTR}=="VALUE"".
 std::map<std::string, std::string> RuleMatches(const QString& rules) {
   std::map<std::string, std::string> keys;
