@@ -83,7 +83,7 @@ struct TRun {
 // Runs Program with a home folder and a working folder of the test's own,
 // offscreen, with no device (a fixed port that does not exist).
 TRun RunProgram(const QString& program, const QStringList& args, const QString& home,
-         const QStringList& extraEnvironment = {}, int timeoutMs = 30000) {
+                const QStringList& extraEnvironment = {}, int timeoutMs = 30000) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("HOME", home);
   env.remove("XDG_CONFIG_HOME");
@@ -271,10 +271,12 @@ TEST_F(PackageTest, DesktopEntriesValidateAndOpenConfigurationsInTheConfigurator
     const QMap<QString, QString> keys = DesktopKeys(path);
     EXPECT_EQ(keys.value("Exec"), c.Exec);
     EXPECT_EQ(keys.value("MimeType"), c.MimeType);
-    for (const char* key : {"Name", "Name[ru]", "Comment", "Comment[ru]"}) EXPECT_FALSE(keys.value(key).isEmpty()) << key;
+    for (const char* key : {"Name", "Name[ru]", "Comment", "Comment[ru]"}) {
+      EXPECT_FALSE(keys.value(key).isEmpty()) << key;
+    }
     EXPECT_NE(keys.value("Name"), keys.value("Name[ru]"));
-    EXPECT_TRUE(QFileInfo::exists(packageRoot + "/usr/share/icons/hicolor/scalable/apps/" + keys.value("Icon") + ".svg"))
-        << keys.value("Icon").toStdString();
+    const QString icon = packageRoot + "/usr/share/icons/hicolor/scalable/apps/" + keys.value("Icon") + ".svg";
+    EXPECT_TRUE(QFileInfo::exists(icon)) << icon.toStdString();
     for (const QString& type : keys.value("MimeType").split(';', Qt::SkipEmptyParts))
       EXPECT_TRUE(mime.Globs.count(type)) << type.toStdString() << " is not defined by the package";
   }
@@ -331,7 +333,8 @@ TEST_F(PackageTest, InstalledDesktopProgramsStartWithTheirInstalledData) {
                 WriteTestFile(root + '/' + dataFolder + "KorvanGsm3_Boot.bin", MakeFirmwareImage("3.1.0.3"));
        },
        "window\tTKorvanGsm3UpdaterMainForm\tОбновление Korvan GSM III v", 0},
-      {"updater without images", "KorvanGsm3Updater", nullptr, "box\t", 1},
+      {"updater without images", "KorvanGsm3Updater", nullptr,
+       "box\tНе обнаружен файл программного обеспечения Korvan GSM III! (KorvanGsm3_Main.bin)", 1},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -347,9 +350,6 @@ TEST_F(PackageTest, InstalledDesktopProgramsStartWithTheirInstalledData) {
     EXPECT_TRUE(run.Out.startsWith(QString::fromUtf8(c.Report))) << run.Out.toStdString() << run.Err.toStdString();
     EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Err.toStdString();
     EXPECT_EQ(FilesUnder(root.path()), before) << "the program wrote into its installed tree";
-    if (QLatin1String(c.Program) == QLatin1String("KorvanGsm3Updater") && c.ExitCode != 0) {
-      EXPECT_TRUE(run.Out.contains("KorvanGsm3_Main.bin")) << run.Out.toStdString();
-    }
     // A configurator that showed its window keeps its placement in the per-user INI.
     if (QLatin1String(c.Program) == QLatin1String("KorvanGsm3Config") && c.ExitCode == 0) {
       EXPECT_TRUE(QFileInfo::exists(home.path() + "/.config/KorvanGsm3Config/KorvanGsm3Config.ini"));
@@ -380,7 +380,9 @@ TEST_F(PackageTest, ManualPagesAndCompletionNameEveryCommandAndOption) {
   const QSet<QString> simOptions = OptionsIn(simHelp.Out);
   ASSERT_GE(simOptions.size(), 10);
   const QString simPage = ManPageText(packageRoot + "/usr/share/man/man1/korvan-devsim.1.gz");
-  for (const QString& option : simOptions) EXPECT_TRUE(simPage.contains(option)) << "korvan-devsim.1 lacks " << option.toStdString();
+  for (const QString& option : simOptions) {
+    EXPECT_TRUE(simPage.contains(option)) << "korvan-devsim.1 lacks " << option.toStdString();
+  }
   // The faults the help lists, too.
   static const QRegularExpression fault(QStringLiteral("^    ([a-z-]+)(=|\\s)"), QRegularExpression::MultilineOption);
   int faults = 0;
@@ -395,7 +397,6 @@ TEST_F(PackageTest, ManualPagesFormatWithoutWarningsAndCompletionParses) {
   for (const char* page : {"korvan-cli.1.gz", "korvan-devsim.1.gz"}) {
     SCOPED_TRACE(page);
     QProcess man;
-    man.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
     man.start("sh", {"-c", QStringLiteral("gzip -dc '%1' | groff -K utf8 -man -Tutf8 -ww -z")
                                .arg(packageRoot + "/usr/share/man/man1/" + page)});
     ASSERT_TRUE(man.waitForFinished(20000));
@@ -415,7 +416,9 @@ TEST_F(PackageTest, CompletionOffersCommandsOptionsAndFilesOfTheirKind) {
   ASSERT_TRUE(QFileInfo::exists(helpers)) << "bash-completion is not installed";
   const QString folder = HomePath() + "/work";
   QDir().mkpath(folder);
-  for (const char* name : {"a.KorvanCnf", "b.KorvanCid", "c.bin", "d.csv"}) ASSERT_TRUE(WriteTestFile(folder + '/' + name, "x"));
+  for (const char* name : {"a.KorvanCnf", "b.KorvanCid", "c.bin", "d.csv"}) {
+    ASSERT_TRUE(WriteTestFile(folder + '/' + name, "x"));
+  }
   struct TCase {
     const char* Line;  // words up to the cursor; the last is being completed
     const char* Expected;
