@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the programs, the tests, the
-# interoperability peers and the benchmarks need. Safe to run again: when
+# interoperability peers, the benchmarks and the Debian package need. Safe to run again: when
 # everything is present it returns at once without touching apt.
 set -euo pipefail
 
@@ -10,6 +10,7 @@ packages=(
   libpugixml-dev libudev-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   lrzsz socat xvfb x11vnc python3
+  dpkg-dev file desktop-file-utils groff-base bash-completion
   clang libclang-rt-14-dev
 )
 

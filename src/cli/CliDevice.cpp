@@ -1,8 +1,6 @@
 // korvan-cli device commands: info, read, write, set-time, clear-storage. They
 // connect like the configurator and run its device workflows; every message
 // the configurator would show in a box is printed instead.
-#include <QCoreApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -30,6 +28,7 @@
 #include "workflows/ConfigurationFiles.h"
 #include "workflows/ConfiguratorSession.h"
 #include "workflows/MessageBoxes.h"
+#include "workflows/ProgramPaths.h"
 
 namespace {
 
@@ -123,7 +122,7 @@ public:
   // device to be connected and checked; false (message printed) when it is
   // refused, or does not appear or answer in time.
   bool Connect(TCliConfiguration* configuration) {
-    Controller = std::make_unique<TVexaController>("Vexa", "USB\\VID_FFFF&PID_2331\\VEXA");
+    Controller = std::make_unique<TVexaController>(vexaDeviceMatch, vexaInstanceId);
     Controller->SetFixedPort(TVexaController::ResolvePortName(Options.Port, QString()));
     if (!Options.LogFile.isEmpty()) {
       Controller->SetControllerLogFileName(Options.LogFile);
@@ -307,10 +306,11 @@ bool SavedFilesOf(TCliConfiguration& configuration, IMessageBoxes* messages, TSa
   return ReadFileBytes(Local(name), files.Block) && ReadFileBytes(Local(CompanionFileName(name)), files.Tables);
 }
 
-// The default tables of the program folder as the live tables, the way the
-// configurator starts; false after the message.
+// The default tables of the program folder (of an installed copy: its data
+// folder) as the live tables, the way the configurator starts; false after
+// the message.
 bool LoadDefaultTables(TCliConfiguration& configuration) {
-  const QString name = QDir(QCoreApplication::applicationDirPath()).filePath(defaultTablesFileName);
+  const QString name = ProgramDataPath(ProgramFolderPath(), defaultTablesFileName);
   if (!QFileInfo(name).isFile()) {
     CliError(QString::fromUtf8(CodesMessage::MissingDefaultTables));
     return false;

@@ -1,8 +1,6 @@
 // Configuration file commands: new, show, set, diff. Every command works on a
 // settings tree freshly built from the built-in schema with every default, as
 // the configurator does before it opens a file.
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <limits>
@@ -16,6 +14,7 @@
 #include "config/SettingsFile.h"
 #include "config/SettingsKey.h"
 #include "config/SettingsXml.h"
+#include "workflows/ProgramPaths.h"
 
 namespace {
 
@@ -121,7 +120,8 @@ int RunNew(const QStringList& args) {
   TCliArguments cl("new", "ФАЙЛ.KorvanCnf [--force]",
                    {QStringLiteral("Записывает конфигурацию по умолчанию (4096 байт) и рядом с ней таблицы преобразования"),
                     QStringLiteral("ФАЙЛ.KorvanCid — копию таблиц по умолчанию KorvanGsm3Config.KorvanCid из папки "
-                                   "программы. Существующие файлы не перезаписываются без --force.")});
+                                   "программы (у установленной копии — из папки её данных)."),
+                    QStringLiteral("Существующие файлы не перезаписываются без --force.")});
   const QCommandLineOption forceOption("force", QStringLiteral("перезаписать существующие файлы"));
   cl.AddOption(forceOption);
   if (auto rc = cl.Parse(args, 1, 1)) return *rc;
@@ -138,7 +138,7 @@ int RunNew(const QStringList& args) {
       }
 
   // The default tables are loaded first, so a missing table file writes nothing.
-  const QString defaultTables = QDir(QCoreApplication::applicationDirPath()).filePath(defaultTablesFileName);
+  const QString defaultTables = ProgramDataPath(ProgramFolderPath(), defaultTablesFileName);
   if (!QFileInfo(defaultTables).isFile()) {
     CliError(Utf8(CodesMessage::MissingDefaultTables));
     return cliFailed;

@@ -36,7 +36,6 @@
 #include "common/CommonUtils.h"
 #include "config/Settings.h"
 #include "config/SettingsXml.h"
-#include "configurator/ConfiguratorPaths.h"
 #include "device/VexaController.h"
 #include "editors/CidEpafSettings.h"
 #include "editors/CsdSettings.h"
@@ -57,6 +56,7 @@
 #include "workflows/ConfiguratorSession.h"
 #include "workflows/IniFile.h"
 #include "workflows/MessageBoxes.h"
+#include "workflows/ProgramPaths.h"
 
 namespace {
 
@@ -233,8 +233,8 @@ std::vector<TKorvanGsm3ConfigMainForm::TPanelRow> TKorvanGsm3ConfigMainForm::Pan
 TKorvanGsm3ConfigMainForm::TKorvanGsm3ConfigMainForm(const TConfiguratorOptions& options, QWidget* parent)
     : QMainWindow(parent), FOptions(options), FMessages(options.Messages) {
   setObjectName(QStringLiteral("KorvanGsm3ConfigMainForm"));
-  FProgramFolder = options.ProgramFolder.isEmpty() ? ConfiguratorProgramFolder() : options.ProgramFolder;
-  FIniFolder = options.IniFolder.isEmpty() ? ConfiguratorIniFolder(FProgramFolder) : options.IniFolder;
+  FProgramFolder = options.ProgramFolder.isEmpty() ? ProgramFolderPath() : options.ProgramFolder;
+  FIniFolder = options.IniFolder.isEmpty() ? ProgramIniFolder(FProgramFolder) : options.IniFolder;
   if (options.FileDialogs) {
     FFileDialogs = options.FileDialogs;
   } else {
@@ -413,7 +413,7 @@ void TKorvanGsm3ConfigMainForm::OnStartProgramTimer() {
     FCidEpafFile = std::make_unique<TCidEpafFile>();
     FEpafCidFile = std::make_unique<TEpafCidFile>();
     // Transfer files: the program folder, or a private folder of an installed copy.
-    if (ConfiguratorFolderWritable(FProgramFolder)) {
+    if (ProgramFolderTakesFiles(FProgramFolder)) {
       FTempFolder = FProgramFolder;
     } else {
       FPrivateTemp = std::make_unique<QTemporaryDir>();
@@ -455,7 +455,7 @@ void TKorvanGsm3ConfigMainForm::ReadIniFile() {
 
 void TKorvanGsm3ConfigMainForm::SetController() {
   GuardedCall("TKorvanGsm3ConfigMainForm.SetController", [&] {
-    FController = std::make_unique<TVexaController>(QStringLiteral("Vexa"), QStringLiteral("USB\\VID_FFFF&PID_2331\\VEXA"));
+    FController = std::make_unique<TVexaController>(QString::fromLatin1(vexaDeviceMatch), QString::fromLatin1(vexaInstanceId));
     FController->SetFixedPort(TVexaController::ResolvePortName(FOptions.PortOption, FIni.PortName));
     if (FOptions.PrepareController) FOptions.PrepareController(*FController);
     FSession = std::make_unique<TConfiguratorSession>(FController.get(), FMessages);
@@ -635,8 +635,7 @@ QString TKorvanGsm3ConfigMainForm::IniFileName() const {
 }
 
 QString TKorvanGsm3ConfigMainForm::DefaultTablesFile() const {
-  return FOptions.ProgramFolder.isEmpty() ? ConfiguratorDataFile(QString::fromLatin1(defaultTablesFileName))
-                                          : QDir(FProgramFolder).filePath(QString::fromLatin1(defaultTablesFileName));
+  return ProgramDataPath(FProgramFolder, QString::fromLatin1(defaultTablesFileName));
 }
 
 void TKorvanGsm3ConfigMainForm::ShowError(const QString& text) {

@@ -65,10 +65,17 @@ constexpr uint32_t dsMain = 0x10000;
 constexpr uint32_t psAnswered = 0x2;
 constexpr uint32_t psWaiting = 0x4;
 
+// The transmitter as every program looks for it: the word its answer to
+// "VERSION?" carries and its USB instance identifier (vendor ffff, product
+// 2331, serial number VEXA). The udev rule the package installs matches the
+// same identity.
+inline constexpr const char* vexaDeviceMatch = "Vexa";
+inline constexpr const char* vexaInstanceId = "USB\\VID_FFFF&PID_2331\\VEXA";
+
 class TVexaController : public QObject {
   Q_OBJECT
 public:
-  // Both programs pass "Vexa" and "USB\VID_FFFF&PID_2331\VEXA". The port comes
+  // Every program passes vexaDeviceMatch and vexaInstanceId. The port comes
   // from udev, or from the path in KORVAN_PORT when that is set.
   TVexaController(const QString& deviceMatch, const QString& enumerator, QObject* parent = nullptr);
   ~TVexaController() override;

@@ -8,6 +8,7 @@
 #include "editors/Translations.h"
 #include "editors/WidgetMessageBoxes.h"
 #include "updater/KorvanGsm3UpdaterMain.h"
+#include "workflows/ProgramPaths.h"
 #include "workflows/UpdaterIni.h"
 #include "workflows/UpdaterSession.h"
 
@@ -24,8 +25,8 @@ int main(int argc, char** argv) {
   options.addHelpOption();
   options.process(app);
 
-  const QString programFolder = QCoreApplication::applicationDirPath();
-  const TUpdaterIni ini = UpdaterReadIni(programFolder, UpdaterIniFolder(programFolder));
+  const QString programFolder = ProgramFolderPath();
+  const TUpdaterIni ini = UpdaterReadIni(programFolder, ProgramIniFolder(programFolder));
   ErrLogFileName = QFile::encodeName(ini.ErrorLogFileName).toStdString();
 
   TKorvanGsm3UpdaterMainForm form(QCoreApplication::applicationFilePath());

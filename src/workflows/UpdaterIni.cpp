@@ -4,11 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
 
 #include "common/CommonUtils.h"
 #include "workflows/IniFile.h"
 #include "workflows/MessageBoxes.h"
+#include "workflows/ProgramPaths.h"
 #include "workflows/UpdaterTexts.h"
 
 namespace {
@@ -25,15 +25,15 @@ QString InFolder(const QString& folder, const QString& path) {
   return QFileInfo(path).isAbsolute() ? path : QDir(folder).filePath(path);
 }
 
-// A configured image, or the program folder's default when the value is empty
-// or names no existing file.
+// A configured image, or the default one of the program folder (else of the
+// installed data folder) when the value is empty or names no existing file.
 QString ImageFile(const QString& iniFolder, const QString& programFolder, const QString& value,
                   const QString& defaultName) {
   if (!value.isEmpty()) {
     const QString path = InFolder(iniFolder, value);
     if (QFileInfo(path).isFile()) return path;
   }
-  return QDir(programFolder).filePath(defaultName);
+  return ProgramDataPath(programFolder, defaultName);
 }
 
 // The protocol log is written only when the folder part of the value exists;
@@ -49,22 +49,14 @@ QString ControllerLogFile(const QString& iniFolder, const QString& value) {
 
 }  // namespace
 
-QString UpdaterIniFolder(const QString& programFolder) {
-  const QFileInfo info(programFolder);
-  if (info.isDir() && info.isWritable()) return programFolder;
-  const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-  QDir().mkpath(folder);
-  return folder;
-}
-
 TUpdaterIni UpdaterReadIni(const QString& programFolder, const QString& iniFolder) {
   TUpdaterIni ini;
   ini.ProgramFolder = programFolder;
   ini.IniFolder = iniFolder;
   ini.ErrorLogFileName = QDir(iniFolder).filePath(UpdaterText::ErrorLogFileName);
-  ini.BootBinFile = QDir(programFolder).filePath(UpdaterText::BootBinFileName);
-  ini.MainBinFile = QDir(programFolder).filePath(UpdaterText::MainBinFileName);
-  ini.Cid2EpafFile = QDir(programFolder).filePath(UpdaterText::Cid2EpafFileName);
+  ini.BootBinFile = ProgramDataPath(programFolder, UpdaterText::BootBinFileName);
+  ini.MainBinFile = ProgramDataPath(programFolder, UpdaterText::MainBinFileName);
+  ini.Cid2EpafFile = ProgramDataPath(programFolder, UpdaterText::Cid2EpafFileName);
   GuardedCall("TKorvanGsm3UpdaterMainForm.GetSoftFileVersion", [&] {
     QSettings settings(QDir(iniFolder).filePath(UpdaterText::IniFileName), KorvanIniFormat());
     if (settings.status() != QSettings::NoError) throw EFileError("The updater's INI file cannot be read");

@@ -6,7 +6,7 @@
 class IMessageBoxes;
 
 struct TUpdaterIni {
-  QString ProgramFolder;          // the executable's folder: default images live here
+  QString ProgramFolder;          // the executable's folder: default images live here or in the data folder
   QString IniFolder;              // holds the INI and the logs; relative INI paths start here
   QString ControllerLogFileName;  // dated protocol log; empty = protocol log off
   QString ErrorLogFileName;
@@ -16,12 +16,9 @@ struct TUpdaterIni {
   QString PortName;  // fixed serial device instead of USB discovery; empty = discover
 };
 
-// The folder for the INI and logs: the program folder when it is writable,
-// otherwise the per-user configuration folder (an installed copy).
-QString UpdaterIniFolder(const QString& programFolder);
-
-// Reads the INI in IniFolder. Missing keys, empty values and image files that
-// do not exist fall back to the defaults in the program folder; a failure
+// Reads the INI in IniFolder (ProgramIniFolder). Missing keys, empty values
+// and image files that do not exist fall back to the defaults in the program
+// folder, else in the installed data folder (ProgramDataPath); a failure
 // leaves the defaults and writes one error-log line.
 TUpdaterIni UpdaterReadIni(const QString& programFolder, const QString& iniFolder);
 

@@ -16,9 +16,6 @@ constexpr int msWatchDog = 30000;
 // The device needs this pause between receiving a bootloader image and installing it.
 constexpr int msBootPause = 1000;
 
-constexpr const char* deviceMatch = "Vexa";
-constexpr const char* enumerator = "USB\\VID_FFFF&PID_2331\\VEXA";
-
 std::string Std(const QString& s) { return s.toStdString(); }
 
 // Device text arrives as windows-1251 bytes.
@@ -95,7 +92,7 @@ bool TUpdaterSession::Start(const QString& portName) {
   return GuardedCall("TUpdaterSession.OnStartProgramTimer", false, [&] {
     if (!UpdaterCheckImages(FIni, FMessages, FNewMainVersion, FNewBootVersion)) return false;
     FSetCidEpafChecked = false;
-    FController = std::make_unique<TVexaController>(QString::fromLatin1(deviceMatch), QString::fromLatin1(enumerator));
+    FController = std::make_unique<TVexaController>(QString::fromLatin1(vexaDeviceMatch), QString::fromLatin1(vexaInstanceId));
     // Long device waits shrink with the controller's time scale (tests, demonstrations).
     const double scale = FController->TimeScale();
     FWatchDogTimer.setInterval(ScaledMs(msWatchDog, scale));

@@ -1,12 +1,12 @@
 #include "SimDevice.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <limits>
 
 #include "common/FileUtils.h"
+#include "common/ProgramFiles.h"
 #include "config/CMLDecode.h"
 #include "config/SettingsFile.h"
 #include "config/SettingsXml.h"
@@ -400,7 +400,7 @@ bool TSimDevice::MainCommand(const QByteArray& line) {
     QString source = StatePath(cTables);
     TByteArray stored;
     if (!ReadState(source, stored)) {
-      source = QCoreApplication::applicationDirPath() + "/" + cDefaultTablesFile;
+      source = QFile::decodeName(ProgramDataFile(cDefaultTablesFile).c_str());
       if (!QFileInfo::exists(source)) {
         source = StatePath(cFactoryTables);
         SaveFileAtomic(source.toStdString(), {});

@@ -1,0 +1,66 @@
+# bash completion for korvan-cli: its commands, their options and the files
+# each one takes. A test of the package checks that every command and option
+# of korvan-cli --help is named here.
+
+_korvan_cli() {
+    local cur prev words cword
+    _init_completion || return
+
+    local commands="clear-storage diff image-info info keys new read set set-time show tables update write"
+    local globals="--port --log --wait --timeout --help"
+
+    case $prev in
+        --port)
+            COMPREPLY=($(compgen -f -- "${cur:-/dev/}"))
+            return ;;
+        --log | --cid2epaf | --epaf2cid)
+            _filedir
+            return ;;
+        --main | --boot)
+            _filedir bin
+            return ;;
+        --wait | --timeout)
+            return ;;
+    esac
+
+    # The command is the first word that is neither an option nor an option's value.
+    local command="" i
+    for ((i = 1; i < cword; i++)); do
+        case ${words[i]} in
+            --port | --log | --wait | --timeout | --main | --boot | --cid2epaf | --epaf2cid) ((i++)) ;;
+            -*) ;;
+            *) command=${words[i]}; break ;;
+        esac
+    done
+
+    if [[ -z $command ]]; then
+        if [[ $cur == -* ]]; then
+            COMPREPLY=($(compgen -W "$globals --version" -- "$cur"))
+        else
+            COMPREPLY=($(compgen -W "$commands" -- "$cur"))
+        fi
+        return
+    fi
+
+    local own="" files=""
+    case $command in
+        new) own="--force"; files=KorvanCnf ;;
+        show) own="--json"; files=KorvanCnf ;;
+        keys | info) own="--json" ;;
+        set) own="--force"; files=KorvanCnf ;;
+        diff | read) files=KorvanCnf ;;
+        write) own="--verify --default-tables"; files=KorvanCnf ;;
+        tables) own="--cid2epaf --epaf2cid"; files=KorvanCid ;;
+        update) own="--main --boot" ;;
+        image-info) files=bin ;;
+    esac
+
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "$own $globals" -- "$cur"))
+    elif [[ $command == tables && $prev == tables ]]; then
+        COMPREPLY=($(compgen -W "import export show" -- "$cur"))
+    elif [[ -n $files ]]; then
+        _filedir "$files"
+    fi
+} &&
+    complete -F _korvan_cli korvan-cli

@@ -1,0 +1,34 @@
+#include "workflows/ProgramPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include "common/ProgramFiles.h"
+
+namespace {
+
+std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace
+
+QString ProgramFolderPath() { return QCoreApplication::applicationDirPath(); }
+
+bool ProgramFolderTakesFiles(const QString& folder) {
+  const QFileInfo info(folder);
+  if (!info.isDir() || !info.isWritable()) return false;
+  return !QFileInfo(QFile::decodeName(ProgramDataFolder(Local(folder)).c_str())).isDir();
+}
+
+QString ProgramIniFolder(const QString& programFolder) {
+  if (ProgramFolderTakesFiles(programFolder)) return programFolder;
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+  QDir().mkpath(folder);
+  return folder;
+}
+
+QString ProgramDataPath(const QString& programFolder, const QString& name) {
+  return QFile::decodeName(ProgramDataFile(Local(programFolder), Local(name)).c_str());
+}
