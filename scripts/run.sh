@@ -40,8 +40,12 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$state/xvfb.log" 2>&1 &
   helpers+=($!)
   for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-  # Loopback only: nothing on the network reaches the window.
-  x11vnc -display ":$n" -localhost -rfbport "$port" -nopw -forever -shared -quiet \
+  # Loopback only: nothing on the network reaches the window; a password made
+  # for this run keeps other users of this machine out. x11vnc reads it from a
+  # private file and deletes the file.
+  password=$(od -An -N6 -tx1 /dev/urandom | tr -d ' \n')
+  (umask 077; printf '%s\n' "$password" >"$state/vncpass")
+  x11vnc -display ":$n" -localhost -rfbport "$port" -passwdfile "rm:$state/vncpass" -forever -shared -quiet \
     >"$state/vnc.log" 2>&1 &
   helpers+=($!)
   for _ in $(seq 50); do
@@ -52,7 +56,8 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 run: no display here, so the configurator is shown through VNC on 127.0.0.1:$port
      (this machine only). From your own computer:
        ssh -L 5900:127.0.0.1:$port $(id -un)@$(hostname)
-     then point a VNC viewer at localhost:5900 (for example: vncviewer localhost:5900).
+     then point a VNC viewer at localhost:5900 (for example: vncviewer localhost:5900)
+     and give it the password $password (made for this run).
      Close the configurator's window or press Ctrl-C here to stop.
 EOF
   export DISPLAY=":$n"
