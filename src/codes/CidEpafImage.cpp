@@ -184,8 +184,11 @@ std::string CidEpaf_DeviceFileMessage(TCidEpafDeviceFile check) {
 }
 
 std::vector<std::string> CidEpaf_LoadTablesFile(const std::string& fileName, TCidEpafTypesList* liveCidEpafTypesList,
-                                                TEpafCidList* liveEpafCidList) {
+                                                TEpafCidList* liveEpafCidList, bool* cidEpafReplaced,
+                                                bool* epafCidReplaced) {
   std::vector<std::string> messages;
+  if (cidEpafReplaced) *cidEpafReplaced = false;
+  if (epafCidReplaced) *epafCidReplaced = false;
   GuardedCall("TKorvanGsm3ConfigMainForm.OnLoadCidEpafActionExecute", [&] {
     TCidEpafTypesList tables;
     TEpafCidList slots;
@@ -200,12 +203,16 @@ std::vector<std::string> CidEpaf_LoadTablesFile(const std::string& fileName, TCi
     }
     if (tables.GetCount() == 0)
       messages.push_back(CodesMessage::EmptyCidEpafInFile(fileName));
-    else if (liveCidEpafTypesList)
+    else if (liveCidEpafTypesList) {
       liveCidEpafTypesList->Assign(&tables);
+      if (cidEpafReplaced) *cidEpafReplaced = true;
+    }
     if (slots.Count() == 0)
       messages.push_back(CodesMessage::EmptyEpafCidInFile(fileName));
-    else if (liveEpafCidList)
+    else if (liveEpafCidList) {
       liveEpafCidList->Assign(&slots);
+      if (epafCidReplaced) *epafCidReplaced = true;
+    }
   });
   return messages;
 }

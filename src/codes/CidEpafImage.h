@@ -79,9 +79,11 @@ std::string CidEpaf_DeviceFileMessage(TCidEpafDeviceFile check);
 // "Загрузить" CID <-> EPAF after its question and file dialog): the file is
 // read into temporary lists; each table that holds conversions replaces its
 // live table, the object numbers read are dropped. Returns the error messages
-// to show, in order (none when both tables were taken).
+// to show, in order (none when both tables were taken); the flags, when given,
+// say which live table was replaced (its editor then empties its boxes).
 std::vector<std::string> CidEpaf_LoadTablesFile(const std::string& fileName, TCidEpafTypesList* liveCidEpafTypesList,
-                                                TEpafCidList* liveEpafCidList);
+                                                TEpafCidList* liveEpafCidList, bool* cidEpafReplaced = nullptr,
+                                                bool* epafCidReplaced = nullptr);
 
 // The companion table file of a configuration file: its name with the
 // extension replaced by ".KorvanCid".

@@ -726,10 +726,14 @@ void TKorvanGsm3ConfigMainForm::OnLoadCidEpafActionExecute() {
     const QString file =
         FFileDialogs->OpenFileName(this, Text(txtTablesTitle), Text(txtTablesFilter), QStringLiteral("KorvanCid"));
     if (file.isEmpty()) return;
-    const std::vector<std::string> messages = CidEpaf_LoadTablesFile(Local(file), FCidEpafList.get(), FEpafCidList.get());
+    bool cidEpafReplaced = false;
+    bool epafCidReplaced = false;
+    const std::vector<std::string> messages =
+        CidEpaf_LoadTablesFile(Local(file), FCidEpafList.get(), FEpafCidList.get(), &cidEpafReplaced, &epafCidReplaced);
     for (const std::string& m : messages) ShowError(QString::fromStdString(m));
-    CidEpafTablesReplaced();
-    EpafCidTableReplaced();
+    // Only the frame of a replaced table empties its boxes.
+    if (cidEpafReplaced) CidEpafTablesReplaced();
+    if (epafCidReplaced) EpafCidTableReplaced();
   });
 }
 

@@ -39,6 +39,7 @@
 #include "config/SettingsXml.h"
 #include "configurator/KorvanGsm3ConfigMain.h"
 #include "device/VexaController.h"
+#include "editors/ConversionSettingsFrame.h"
 #include "editors/MainSettings.h"
 #include "editors/SettingsPanel.h"
 #include "workflows/ConfiguratorSession.h"
@@ -789,6 +790,12 @@ TEST(ConfiguratorTables, LoadReplacesWhatTheFileHolds) {
     f.NewAction->trigger();
     const int cidBefore = f.CidEpafList()->GetCount();
     const int epafBefore = f.EpafCidList()->ActiveCount();
+    // Something typed in both summary frames: only a replaced table's frame empties its boxes.
+    auto* cidFrame = qobject_cast<TConversionSettingsFrame*>(f.Frame(piCidEpaf));
+    auto* epafFrame = qobject_cast<TConversionSettingsFrame*>(f.Frame(piEpafCid));
+    ASSERT_TRUE(cidFrame && epafFrame);
+    cidFrame->CidCodeEdit()->setText("1130");
+    epafFrame->EpafCodeEdit()->setText("AB");
     const QString file = rig.Path("tables.KorvanCid");
     files.Tables("tables.KorvanCid", c.Content, 3);
     rig.Boxes.Shown.clear();
@@ -809,6 +816,8 @@ TEST(ConfiguratorTables, LoadReplacesWhatTheFileHolds) {
     }
     EXPECT_EQ(f.CidEpafList()->GetCount(), c.CidEpafReplaced ? 1 : cidBefore);
     EXPECT_EQ(f.EpafCidList()->ActiveCount(), c.EpafCidReplaced ? 1 : epafBefore);
+    EXPECT_EQ(cidFrame->CidCodeEdit()->text(), c.CidEpafReplaced ? "" : "1130");
+    EXPECT_EQ(epafFrame->EpafCodeEdit()->text(), c.EpafCidReplaced ? "" : "AB");
     EXPECT_EQ(f.PartObjNumberList()->GetObjNumber(TPartObjNumberList::PartitionIndex(7)), 0)
         << "the object numbers of the file are not taken";
   }
