@@ -13,6 +13,7 @@ struct TDialogCase {
   bool OkEnabled;
   const char* Message;  // empty: the dialog closes
   TMsgIcon Icon;
+  TRowText Kept = {};  // what the boxes hold after typing, where it matters
 };
 
 template <class TDialog>
@@ -30,6 +31,11 @@ protected:
     QTest::keyClicks(dialog.CidCodeEdit(), c.Typed.Cid);
     QTest::keyClicks(dialog.ZoneNumberEdit(), c.Typed.Zone);
     QTest::keyClicks(dialog.EpafCodeEdit(), c.Typed.Epaf);
+    if (c.Kept.Cid) {
+      EXPECT_EQ(dialog.CidCodeEdit()->text(), c.Kept.Cid);
+      EXPECT_EQ(dialog.ZoneNumberEdit()->text(), c.Kept.Zone);
+      EXPECT_EQ(dialog.EpafCodeEdit()->text(), c.Kept.Epaf);
+    }
     EXPECT_EQ(dialog.OkButton()->isEnabled(), c.OkEnabled);
     dialog.accept();
     const QString message = QString::fromUtf8(c.Message);
@@ -84,6 +90,9 @@ TEST_F(CidDialogTest, CloseChecksInTheirOrderAndDuplicatesRefused) {
        "Преобразование для кода 1130 и зоны 5 уже есть - AB. Добавление невозможно.", TMsgIcon::Error},
       {"zone 05 is zone 5", {"1130", "05", "CD"}, true,
        "Преобразование для кода 1130 и зоны 5 уже есть - AB. Добавление невозможно.", TMsgIcon::Error},
+      {"zone box keeps 3 characters, EPAF box 2", {"1130", "0055", "ABC"}, true,
+       "Преобразование для кода 1130 и зоны 5 в код AB уже есть. Добавление невозможно.", TMsgIcon::Information,
+       {"1130", "005", "AB"}},
       {"empty zone is any zone", {"3401", "", "AB"}, true,
        "Преобразование для кода 3401 и зоны xx уже есть - --. Добавление невозможно.", TMsgIcon::Error},
   };
@@ -116,6 +125,12 @@ TEST_F(EpafDialogTest, CloseChecksInTheirOrderAndTakenSlotsRefused) {
        true,
        "Преобразование для кода AB уже есть - в код 1130 и зону 5 . Добавление невозможно.",
        TMsgIcon::Error},
+      {"EPAF box keeps 2 characters, zone box 3",
+       {"3130", "1234", "ABX"},
+       true,
+       "Преобразование для кода AB уже есть - в код 1130 и зону 5 . Добавление невозможно.",
+       TMsgIcon::Error,
+       {"3130", "123", "AB"}},
       {"slot AB taken by the same code",
        {"1130", "5", "AB"},
        true,
