@@ -459,7 +459,8 @@ TEST_F(DevSim, HelpNamesDefaultsRequiredOptionsAndFaultKinds) {
   const QString text = QString::fromLocal8Bit(help.readAllStandardOutput());
   for (const char* part : {"--link <PATH>", "(required)", "(default 1500)", "(default 3.1.0.7)", "once:",
                            "stay until cleared:", "unplug-after=BYTES", "ack-delay=MS", "update-delay=MS",
-                           "upload-traces", "c-interval=MS", "late-sender=MS", "boot-unknown=COMMAND", "\"clear NAME\"", "--time-scale"})
+                           "upload-traces", "c-interval=MS", "late-sender=MS", "boot-unknown=COMMAND",
+                           "\"clear NAME\"", "--time-scale"})
     EXPECT_TRUE(text.contains(QString::fromLatin1(part))) << part << "\n" << text.toStdString();
 }
 
