@@ -329,6 +329,27 @@ TEST_F(DevSim, FaultsFromTheCommandLine) {
   EXPECT_EQ(Client.Ask("TIME=1"), "OK");
 }
 
+// Firmware too old to know a command: each program refuses only what its own
+// fault names, and taking one fault back leaves the other program's in place.
+TEST_F(DevSim, EachProgramRefusesTheCommandsItDoesNotKnow) {
+  Start({"--fault", "main-unknown=FIRMWARE?", "--fault", "boot-unknown=FIRMWARE?"});
+  for (const char* version : {"Vexa Main ver=3.1.0.7", "Vexa Bootloader ver=3.1.0.2"}) {
+    EXPECT_EQ(Client.Ask("VERSION?"), version);
+    EXPECT_EQ(Client.Ask("FIRMWARE?"), "UNKNOWN_COMMAND") << version;
+    EXPECT_EQ(Client.Ask("RESET"), "OK");
+    ASSERT_TRUE(Reconnect()) << version;
+  }
+  Sim->Control("clear main-unknown");
+  QString log;
+  ASSERT_TRUE(WaitFor([&] { return (log += Sim->Log()).contains("ok: clear main-unknown"); }, cAnswerMs));
+  Client.Send("FIRMWARE?");
+  EXPECT_EQ(Client.Line(), "\"Vexa Main ver=3.1.0.7 \"");
+  EXPECT_EQ(Client.Line(), "\"Vexa Bootloader ver=3.1.0.2 \"");
+  EXPECT_EQ(Client.Ask("RESET"), "OK");
+  ASSERT_TRUE(Reconnect());
+  EXPECT_EQ(Client.Ask("FIRMWARE?"), "UNKNOWN_COMMAND");
+}
+
 TEST_F(DevSim, DamagedBlocksAreSentAgain) {
   Start({"--fault", "corrupt-block=2"});
   const QByteArray data = PatternBytes(5000);
@@ -438,7 +459,8 @@ TEST_F(DevSim, HelpNamesDefaultsRequiredOptionsAndFaultKinds) {
   const QString text = QString::fromLocal8Bit(help.readAllStandardOutput());
   for (const char* part : {"--link <PATH>", "(required)", "(default 1500)", "(default 3.1.0.7)", "once:",
                            "stay until cleared:", "unplug-after=BYTES", "ack-delay=MS", "update-delay=MS",
-                           "upload-traces", "c-interval=MS", "late-sender=MS", "\"clear NAME\"", "--time-scale"})
+                           "upload-traces", "c-interval=MS", "late-sender=MS", "boot-unknown=COMMAND",
+                           "\"clear NAME\"", "--time-scale"})
     EXPECT_TRUE(text.contains(QString::fromLatin1(part))) << part << "\n" << text.toStdString();
 }
 

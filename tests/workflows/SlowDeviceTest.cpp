@@ -1,9 +1,9 @@
 // The device link against a simulated transmitter that behaves like real
 // hardware rather than like a fast test peer: line-rate pacing both ways, slow
 // flash writes and installations, trace lines around the upload requests,
-// requests at a real receiver's pace, a CRC-only sender that starts late and a
-// main program too old to report its versions. Every wait of both sides runs
-// at a tenth of real time, so the ratios between them stay real.
+// requests at a real receiver's pace, a CRC-only sender that starts late, and
+// a main program (and bootloader) too old to report their versions. Every wait
+// of both sides runs at a tenth of real time, so the ratios between them stay real.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -116,6 +116,42 @@ TEST_F(SlowDeviceTest, MainProgramWithoutFirmwareQueryIsAskedInItsBootloader) {
   EXPECT_EQ(Session->View().DevMainVersion, "3.1.0.7");
   EXPECT_EQ(Session->Controller()->Mode(), cmBootLoader);
   UpdateAndExpectSuccess();
+}
+
+// Neither the main program nor the bootloader knows "FIRMWARE?": after one
+// restart into the bootloader the window says the versions could not be read,
+// offers no update, and stays so. No watchdog or answer time-out has to end
+// the wait, and the device is not restarted again.
+TEST_F(SlowDeviceTest, BootloaderWithoutFirmwareQueryEndsWithTheVersionsUnknown) {
+  StartUpdater({"--fault", "main-unknown=FIRMWARE?", "--fault", "boot-unknown=FIRMWARE?"});
+  int bootloaderStarts = 0;
+  bool inBootloader = false;
+  QObject::connect(Session->Controller(), &TVexaController::OnDeviceStateChange, [&](TVexaController* c) {
+    const bool now = (c->DeviceState() & dsBootLoader) != 0;
+    if (now && !inBootloader) ++bootloaderStarts;
+    inBootloader = now;
+  });
+  auto expectFinalState = [&] {
+    const TUpdaterView v = Session->View();
+    EXPECT_EQ(v.InfoText, UpdaterText::NoHardVersion) << Texts.join(" | ").toStdString();
+    EXPECT_EQ(v.Icon, uiFailure);
+    EXPECT_FALSE(v.UpdateEnabled);
+    EXPECT_TRUE(v.DevBootVersion.isEmpty()) << v.DevBootVersion.toStdString();
+    EXPECT_TRUE(v.DevMainVersion.isEmpty()) << v.DevMainVersion.toStdString();
+    EXPECT_TRUE(Session->Controller()->DeviceState() & dsBootLoader);
+    EXPECT_EQ(bootloaderStarts, 1);
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Session->View().InfoText == UpdaterText::NoHardVersion; }, msFlow))
+      << Texts.join(" | ").toStdString();
+  expectFinalState();
+  // Longer than the 30 s watchdog and a restart: nothing more happens.
+  QTest::qWait(4000);
+  expectFinalState();
+  EXPECT_EQ(Texts.last(), UpdaterText::NoHardVersion) << Texts.join(" | ").toStdString();
+  for (const QString& text : Texts) {
+    EXPECT_NE(text, UpdaterText::Problems);
+    EXPECT_NE(text, UpdaterText::NoAnswerDevice);
+  }
 }
 
 // A device that starts sending 8 s after the download command and listens

@@ -104,9 +104,9 @@ bool TSimFaults::Add(const QString& word) {
     int ms = 0;
     ok = Milliseconds(value, ms);
     if (ok) LateSenderMs = ms;
-  } else if (name == "main-unknown") {
+  } else if (name == "main-unknown" || name == "boot-unknown") {
     ok = !value.isEmpty();
-    if (ok) MainUnknown << value;
+    if (ok) (name == "main-unknown" ? MainUnknown : BootUnknown) << value;
   } else if (name == "hardware") {
     // Two numeric fields: the hardware part of a version.
     const QStringList fields = value.split('.');
@@ -126,6 +126,7 @@ bool TSimFaults::Clear(const QString& name) {
   if (name == "refuse-upload") RefuseUpload = none.RefuseUpload;
   else if (name == "silent") Silent.clear();
   else if (name == "main-unknown") MainUnknown.clear();
+  else if (name == "boot-unknown") BootUnknown.clear();
   else if (name == "corrupt-block") CorruptBlock.reset();
   else if (name == "unplug-after") UnplugAfter.reset();
   else if (name == "no-ok-after-transfer") NoOkAfterTransfer = none.NoOkAfterTransfer;
@@ -152,6 +153,7 @@ QString SimFaultsHelp() {
       "    refuse-upload          answers ERROR to every upload command\n"
       "    silent=COMMAND         never answers COMMAND (repeatable)\n"
       "    main-unknown=COMMAND   the main program answers UNKNOWN_COMMAND to COMMAND\n"
+      "    boot-unknown=COMMAND   the bootloader answers UNKNOWN_COMMAND to COMMAND\n"
       "    no-ok-after-transfer   no closing OK after a finished transfer\n"
       "    stay-away              a restart or an unplug leaves the bus until \"plug\"\n"
       "    hardware=X.Y           reports hardware X.Y in every version\n"
@@ -306,8 +308,8 @@ void TSimDevice::OnCommand(const QByteArray& line) {
     emit Log("fault: silent");
     return;
   }
-  if (FProgram == pgMain && FFaults.MainUnknown.contains(QString::fromLatin1(line))) {
-    emit Log("fault: unknown to this main program");
+  if ((FProgram == pgMain ? FFaults.MainUnknown : FFaults.BootUnknown).contains(QString::fromLatin1(line))) {
+    emit Log(FProgram == pgMain ? "fault: unknown to this main program" : "fault: unknown to this bootloader");
     Answer("UNKNOWN_COMMAND");
     return;
   }

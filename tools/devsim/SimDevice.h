@@ -33,6 +33,7 @@ struct TSimFaults {
   bool RefuseUpload = false;
   QStringList Silent;              // commands never answered
   QStringList MainUnknown;         // commands the main program does not know
+  QStringList BootUnknown;         // commands the bootloader does not know
   std::optional<int> CorruptBlock; // one-shot
   std::optional<qint64> UnplugAfter; // one-shot
   bool NoOkAfterTransfer = false;
