@@ -1,6 +1,5 @@
 #include "workflows/ProgramPaths.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +13,7 @@ std::string Local(const QString& path) { return QFile::encodeName(path).toStdStr
 
 }  // namespace
 
-QString ProgramFolderPath() { return QCoreApplication::applicationDirPath(); }
+QString ProgramFolderPath() { return QFile::decodeName(ProgramFolder().c_str()); }
 
 bool ProgramFolderTakesFiles(const QString& folder) {
   const QFileInfo info(folder);
