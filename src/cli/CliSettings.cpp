@@ -6,10 +6,11 @@
 #include <limits>
 
 #include "cli/CliCommand.h"
+#include "cli/CliDiff.h"
+#include "cli/CliValueText.h"
 #include "codes/CidEpafImage.h"
 #include "codes/CodesMessages.h"
 #include "common/CommonUtils.h"
-#include "common/Cp1251.h"
 #include "common/FileUtils.h"
 #include "config/SettingsFile.h"
 #include "config/SettingsKey.h"
@@ -71,44 +72,6 @@ QString NotConfigurationBlockReason(const QString& path) {
   if (GetCrc32(block.data(), settingsImageMax, 0) != stored) return msgNotBlockCrc.arg(full);
   return QString();
 }
-
-const char* TypeName(const TSetting& node) {
-  switch (node.TagType) {
-    case ttBit: return "BIT";
-    case ttByte: return "BYTE";
-    case ttWord: return "WORD";
-    case ttDWord: return "DWORD";
-    default: return "STRING";
-  }
-}
-
-// Numbers are shown as the unsigned value the device receives.
-std::string NumberText(const TSetting& node) { return std::to_string(static_cast<uint32_t>(node.IntValue)); }
-
-// A device string quoted, with quotes, backslashes and control characters
-// escaped (EscapeFormat takes the code), so every value stays on its line.
-std::string EscapedText(const std::string& cp1251, const char* escapeFormat, bool escapeDelete) {
-  std::string out = "\"";
-  for (char c : Cp1251ToUtf8(cp1251)) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20 || (escapeDelete && u == 0x7F)) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, escapeFormat, u);
-      out += hex;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
-std::string QuotedText(const std::string& cp1251) { return EscapedText(cp1251, "\\x%02X", true); }
-std::string JsonText(const std::string& cp1251) { return EscapedText(cp1251, "\\u%04X", false); }
-
-std::string ValueText(const TSetting& node) { return node.IsString() ? QuotedText(node.StrValue) : NumberText(node); }
 
 // Tree output goes out in one piece: hundreds of lines, one write.
 void Print(const std::string& text) {
@@ -292,29 +255,36 @@ int RunSet(const QStringList& args) {
 
 int RunDiff(const QStringList& args) {
   TCliArguments cl(
-      "diff", "A.KorvanCnf B.KorvanCnf",
+      "diff", "A.KorvanCnf B.KorvanCnf [--json] | ФАЙЛ.KorvanCnf --device [--json]",
       {QStringLiteral("Печатает параметры, значения которых различаются: путь тегов, ключ, значение в A, значение в "
                       "B."),
-       QStringLiteral("Код выхода 0, когда конфигурации совпадают, 1, когда различаются, 2, когда файл не "
-                      "загружается.")});
-  if (auto rc = cl.Parse(args, 2, 2)) return *rc;
-  TSettingsList a, b;
-  if (!LoadFile(cl.Plain()[0], a) || !LoadFile(cl.Plain()[1], b)) return cliUsage;
-  CliWarnIfNotConfigurationBlock(cl.Plain()[0]);
-  CliWarnIfNotConfigurationBlock(cl.Plain()[1]);
-  std::vector<std::pair<const TSetting*, std::string>> left;
-  std::vector<const TSetting*> right;
-  ForEachValueNodeKey(a, [&](const TSetting& node, const std::string& key) { left.emplace_back(&node, key); });
-  ForEachValueNode(b, [&](const TSetting& node) { right.push_back(&node); });
-  std::string out;
-  for (size_t i = 0; i < left.size() && i < right.size(); ++i) {
-    const TSetting& x = *left[i].first;
-    const TSetting& y = *right[i];
-    if (x.IntValue == y.IntValue && x.StrValue == y.StrValue) continue;
-    out += SettingTagPath(x) + '\t' + left[i].second + '\t' + ValueText(x) + '\t' + ValueText(y) + '\n';
+       QStringLiteral("С --device сравнивает ФАЙЛ и ФАЙЛ.KorvanCid с конфигурацией и таблицами устройства (первым — "
+                      "устройство),"),
+       QStringLiteral("прочитанными только в память, затем печатает различия таблиц: cid2epaf КОД/ЗОНА, epaf2cid "
+                      "EPAF, objects РАЗДЕЛ."),
+       QStringLiteral("Код выхода 0, когда конфигурации совпадают, 1, когда различаются, 2, когда сравнить "
+                      "нельзя.")});
+  const QCommandLineOption deviceOption(
+      "device", QStringLiteral("сравнить ФАЙЛ с подключённым устройством (параметры порта — как у read)"));
+  const QCommandLineOption jsonOption(
+      "json", QStringLiteral("один документ JSON: a, b, same, settings, cid2epaf, epaf2cid, objects"));
+  cl.AddOption(deviceOption);
+  cl.AddOption(jsonOption);
+  if (auto rc = cl.Parse(args, 1, 2)) return *rc;
+  const bool json = cl.IsSet(jsonOption);
+  const QStringList& files = cl.Plain();
+  if (cl.IsSet(deviceOption)) {
+    if (files.size() != 1) return cl.UsageError(QStringLiteral("с --device указывается один файл"));
+    return CliDiffWithDevice(cl.Global(), files[0], json);
   }
-  Print(out);
-  return out.empty() ? cliOk : cliFailed;
+  if (files.size() != 2) return cl.UsageError(QStringLiteral("нужны два файла (или один с --device)"));
+  TSettingsList a, b;
+  if (!LoadFile(files[0], a) || !LoadFile(files[1], b)) return cliUsage;
+  CliWarnIfNotConfigurationBlock(files[0]);
+  CliWarnIfNotConfigurationBlock(files[1]);
+  const TCliDifference difference{DiffSettings(a, b), std::nullopt};
+  CliPrintDifference(difference, json, FullPath(files[0]), FullPath(files[1]));
+  return difference.Empty() ? cliOk : cliFailed;
 }
 
 }  // namespace

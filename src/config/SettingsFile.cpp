@@ -4,19 +4,24 @@
 
 #include "common/FileUtils.h"
 
-bool BuildSettingsBlock(const TSettingsList* settings, TByteArray& block) {
+TByteArray SettingsBlockOfImage(const TByteArray& image) {
+  if (image.size() > settingsImageMax) return {};
+  TByteArray out(settingsBlockSize, 0xFF);
+  std::copy(image.begin(), image.end(), out.begin());
+  const uint32_t crc = GetCrc32(out.data(), settingsImageMax, 0);
+  for (size_t i = 0; i < 4; ++i) out[settingsImageMax + i] = static_cast<uint8_t>(crc >> (8 * i));
+  return out;
+}
+
+bool BuildSettingsBlock(const TSettingsList* settings, TByteArray& block, bool loadedOnly) {
   block.clear();
   return GuardedCall("TKorvanGsm3ConfigMainForm.BuildSettingsBlock", false, [&] {
     if (!settings) return false;
     TByteArray image;
-    settings->EncodeList(image);
-    if (image.empty() || image.size() > settingsImageMax) return false;
-    TByteArray out(settingsBlockSize, 0xFF);
-    std::copy(image.begin(), image.end(), out.begin());
-    const uint32_t crc = GetCrc32(out.data(), settingsImageMax, 0);
-    for (size_t i = 0; i < 4; ++i) out[settingsImageMax + i] = static_cast<uint8_t>(crc >> (8 * i));
-    block = std::move(out);
-    return true;
+    settings->EncodeList(image, loadedOnly);
+    if (image.empty()) return false;
+    block = SettingsBlockOfImage(image);
+    return !block.empty();
   });
 }
 
