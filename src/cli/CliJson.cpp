@@ -8,9 +8,7 @@
 
 #include "cli/CliCommand.h"
 
-namespace {
-
-std::string Compact(const QJsonValue& value) {
+QString CliJsonCompact(const QJsonValue& value) {
   QByteArray bytes;
   if (value.isObject())
     bytes = QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
@@ -18,10 +16,8 @@ std::string Compact(const QJsonValue& value) {
     bytes = QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
   else  // a scalar: wrapped in an array and unwrapped
     bytes = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
-  return bytes.toStdString();
+  return QString::fromUtf8(bytes);
 }
-
-}  // namespace
 
 std::string CliJsonDocument(const TCliJsonFields& fields) {
   std::string out = "{";
@@ -29,14 +25,14 @@ std::string CliJsonDocument(const TCliJsonFields& fields) {
   for (const auto& [name, value] : fields) {
     out += firstField ? "\n" : ",\n";
     firstField = false;
-    out += Compact(QJsonValue(name)) + ": ";
+    out += CliJsonCompact(QJsonValue(name)).toStdString() + ": ";
     if (!value.isArray()) {
-      out += Compact(value);
+      out += CliJsonCompact(value).toStdString();
       continue;
     }
     const QJsonArray items = value.toArray();
     out += "[";
-    for (qsizetype i = 0; i < items.size(); ++i) out += (i == 0 ? "\n" : ",\n") + Compact(items[i]);
+    for (qsizetype i = 0; i < items.size(); ++i) out += (i == 0 ? "\n" : ",\n") + CliJsonCompact(items[i]).toStdString();
     out += items.isEmpty() ? "]" : "\n]";
   }
   return out + "\n}\n";

@@ -13,6 +13,9 @@
 // The fields of a top-level object in the order they are printed.
 using TCliJsonFields = std::vector<std::pair<QString, QJsonValue>>;
 
+// A value as compact JSON text ("abc" with its quotes, 5, {"a":1}).
+QString CliJsonCompact(const QJsonValue& value);
+
 // One object: each field on a line, each element of an array field on a line
 // of its own, so the output reads and diffs line by line.
 std::string CliJsonDocument(const TCliJsonFields& fields);

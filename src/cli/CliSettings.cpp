@@ -7,6 +7,7 @@
 
 #include "cli/CliCommand.h"
 #include "cli/CliDiff.h"
+#include "cli/CliSettingsJson.h"
 #include "cli/CliValueText.h"
 #include "codes/CidEpafImage.h"
 #include "codes/CodesMessages.h"
@@ -154,7 +155,7 @@ int RunShow(const QStringList& args) {
       out += node.IsString() ? JsonText(node.StrValue) : NumberText(node);
       out += node.Loaded ? ",\"loaded\":true}" : ",\"loaded\":false}";
     });
-    out += "\n]\n";
+    out += CliSettingsBlockNote(file, tree) + "\n]\n";
   } else {
     const std::string fromFile = "из файла", byDefault = "по умолчанию";
     ForEachValueNodeKey(tree, [&](const TSetting& node, const std::string& key) {
@@ -202,7 +203,7 @@ int RunKeys(const QStringList& args) {
 
 int RunSet(const QStringList& args) {
   TCliArguments cl(
-      "set", "ФАЙЛ.KorvanCnf КЛЮЧ=ЗНАЧЕНИЕ [КЛЮЧ=ЗНАЧЕНИЕ ...] [--force]",
+      "set", "ФАЙЛ.KorvanCnf КЛЮЧ=ЗНАЧЕНИЕ [КЛЮЧ=ЗНАЧЕНИЕ ...] [--force] | ФАЙЛ.KorvanCnf --from-json ИЗМЕНЕНИЯ.json|-",
       {QStringLiteral("Меняет параметры в файле конфигурации и записывает его. КЛЮЧ — путь тегов (21.0.4.1)"),
        QStringLiteral("или путь имён с номерами элементов (ACCOUNT, CSP.1.APN, ZONE.0.STATE_CODE.1); все ключи: "
                       "korvan-cli keys."),
@@ -210,9 +211,18 @@ int RunSet(const QStringList& args) {
                       "является"),
        QStringLiteral("блоком конфигурации (4096 байт с верной контрольной суммой), не перезаписывается без --force.")});
   const QCommandLineOption forceOption("force", QStringLiteral("записать и файл, который не является блоком конфигурации"));
+  const QCommandLineOption fromJsonOption(
+      "from-json",
+      QStringLiteral("значения из документа JSON ({\"КЛЮЧ\": значение, ...} или вывод show --json; - — стандартный "
+                     "ввод): всё проверяется заранее, все ошибки печатаются, при ошибке файл не меняется"),
+      QStringLiteral("ИЗМЕНЕНИЯ.json"));
   cl.AddOption(forceOption);
-  if (auto rc = cl.Parse(args, 2, std::numeric_limits<int>::max())) return *rc;
+  cl.AddOption(fromJsonOption);
+  if (auto rc = cl.Parse(args, 1, std::numeric_limits<int>::max())) return *rc;
   const QStringList plain = cl.Plain();
+  const bool fromJson = cl.IsSet(fromJsonOption);
+  if (fromJson && plain.size() > 1) return cl.UsageError(QStringLiteral("--from-json не сочетается с КЛЮЧ=ЗНАЧЕНИЕ"));
+  if (!fromJson && plain.size() < 2) return cl.UsageError(QStringLiteral("нужен КЛЮЧ=ЗНАЧЕНИЕ или --from-json"));
   for (int i = 1; i < plain.size(); ++i)
     if (plain[i].indexOf('=') <= 0) return cl.UsageError(msgBadAssignment.arg(plain[i]));
   const QString file = plain.first();
@@ -226,6 +236,7 @@ int RunSet(const QStringList& args) {
     }
     CliError(msgNotBlockWarning.arg(why));
   }
+  if (fromJson) return CliSetFromJson(file, tree, cl.Value(fromJsonOption));
 
   // Every value is checked before any is stored: a refused value writes nothing.
   std::vector<std::pair<TSetting*, TSettingValue>> changes;

@@ -41,13 +41,17 @@ bool LoadSettingsFromCmlFile(const std::string& fileName, TSettingsList* setting
     TByteArray data;
     std::string error;
     if (!ReadFileBytes(fileName, data, &error)) throw EFileError(fileName + ": " + error);
-    if (data.empty()) return false;
-    // In a whole block the last four bytes are the checksum, not settings:
-    // an image that fills the block leaves no filler to stop the walk, and the
-    // checksum bytes must not be read as one more element.
-    if (data.size() == settingsBlockSize) data.resize(settingsImageMax);
-    return settings->DecodeSettings(data) == 0;
+    return DecodeSettingsBlock(std::move(data), settings);
   });
+}
+
+bool DecodeSettingsBlock(TByteArray data, TSettingsList* settings) {
+  if (!settings || data.empty()) return false;
+  // In a whole block the last four bytes are the checksum, not settings: an
+  // image that fills the block leaves no filler to stop the walk, and the
+  // checksum bytes must not be read as one more element.
+  if (data.size() == settingsBlockSize) data.resize(settingsImageMax);
+  return settings->DecodeSettings(data) == 0;
 }
 
 std::string MsgConfigFileMissing(const std::string& path) {

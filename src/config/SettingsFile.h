@@ -27,6 +27,10 @@ bool SaveSettingsToCmlFile(const std::string& fileName, const TSettingsList* set
 // missing, empty or unreadable. The checksum is not verified.
 bool LoadSettingsFromCmlFile(const std::string& fileName, TSettingsList* settings);
 
+// Decodes the bytes of a configuration file (a block, or any bytes a file
+// holds) into Settings as LoadSettingsFromCmlFile does; false when empty.
+bool DecodeSettingsBlock(TByteArray data, TSettingsList* settings);
+
 // The product's messages about configuration files (UTF-8), built around the
 // full path of the file.
 std::string MsgConfigFileMissing(const std::string& path);    // "Отсутствует файл конфигурации (...)..."
