@@ -16,6 +16,9 @@ _korvan_cli() {
         --log | --cid2epaf | --epaf2cid)
             _filedir
             return ;;
+        --from-json)
+            _filedir json
+            return ;;
         --main | --boot)
             _filedir bin
             return ;;
@@ -27,7 +30,7 @@ _korvan_cli() {
     local command="" i
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
-            --port | --log | --wait | --timeout | --main | --boot | --cid2epaf | --epaf2cid) ((i++)) ;;
+            --port | --log | --wait | --timeout | --main | --boot | --cid2epaf | --epaf2cid | --from-json) ((i++)) ;;
             -*) ;;
             *) command=${words[i]}; break ;;
         esac
@@ -47,10 +50,11 @@ _korvan_cli() {
         new) own="--force"; files=KorvanCnf ;;
         show) own="--json"; files=KorvanCnf ;;
         keys | info) own="--json" ;;
-        set) own="--force"; files=KorvanCnf ;;
-        diff | read) files=KorvanCnf ;;
-        write) own="--verify --default-tables"; files=KorvanCnf ;;
-        tables) own="--cid2epaf --epaf2cid"; files=KorvanCid ;;
+        set) own="--force --from-json"; files=KorvanCnf ;;
+        diff) own="--device --json"; files=KorvanCnf ;;
+        read) files=KorvanCnf ;;
+        write) own="--verify --default-tables --dry-run --show-changes"; files=KorvanCnf ;;
+        tables) own="--cid2epaf --epaf2cid --json"; files=KorvanCid ;;
         update) own="--main --boot" ;;
         image-info) files=bin ;;
     esac
@@ -59,6 +63,8 @@ _korvan_cli() {
         COMPREPLY=($(compgen -W "$own $globals" -- "$cur"))
     elif [[ $command == tables && $prev == tables ]]; then
         COMPREPLY=($(compgen -W "import export show" -- "$cur"))
+    elif [[ $command == tables && $prev == --json ]]; then
+        _filedir json
     elif [[ -n $files ]]; then
         _filedir "$files"
     fi

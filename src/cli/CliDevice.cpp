@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "cli/CliCommand.h"
+#include "cli/CliDiff.h"
 #include "cli/CliTransferWatch.h"
 #include "codes/CidEpaf.h"
 #include "codes/CidEpafImage.h"
@@ -79,10 +80,14 @@ public:
     plain.remove('\r');
     if (icon == TMsgIcon::Error || icon == TMsgIcon::Warning)
       CliError(plain);
-    else
+    else if (!Quiet)
       CliOut(plain);
     return TMsgButton::Ok;
   }
+
+  // Information is not printed: a read made only to compare reports nothing
+  // on stdout but the difference.
+  bool Quiet = false;
 
 private:
   TCliProgress& Progress;
@@ -207,6 +212,17 @@ public:
 
   TConfiguratorSession& Sess() { return *Session; }
   IMessageBoxes* Boxes() { return &Messages; }
+
+  // Reads the device's configuration and tables into Device (a fresh
+  // configuration) without saving anything: the transfer files live in this
+  // run's private folder. The session's live configuration is Device then.
+  bool ReadForComparison(TCliConfiguration& device) {
+    Session->SetLiveConfiguration(&device.Settings, &device.CidEpaf, &device.EpafCid, &device.Objects);
+    Messages.Quiet = true;
+    const bool read = Run([this] { return Session->ReadAction(); });
+    Messages.Quiet = false;
+    return read;
+  }
   TVexaController& Ctrl() { return *Controller; }
 
 private:
@@ -354,19 +370,33 @@ bool OpenForWrite(const QString& file, TCliConfiguration& configuration, bool de
   return true;
 }
 
+// What a write of Written would change in the device holding Device.
+TCliDifference Compare(const TCliConfiguration& device, const TCliConfiguration& written) {
+  return {DiffSettings(device.Settings, written.Settings),
+          DiffTables({device.CidEpaf, device.EpafCid, device.Objects},
+                     {written.CidEpaf, written.EpafCid, written.Objects})};
+}
+
 int RunWrite(const QStringList& arguments) {
-  TCliArguments cl("write", "ФАЙЛ.KorvanCnf [--verify] [--default-tables]",
+  TCliArguments cl("write", "ФАЙЛ.KorvanCnf [--verify] [--default-tables] [--dry-run] [--show-changes]",
                    {QStringLiteral("Записывает конфигурацию и таблицы из ФАЙЛ.KorvanCnf и ФАЙЛ.KorvanCid в устройство "
-                                   "и ждёт, пока устройство её применит.")});
+                                   "и ждёт, пока устройство её применит."),
+                    QStringLiteral("Различия печатаются как у diff ФАЙЛ --device: где, ключ, в устройстве, в файле.")});
   const QCommandLineOption verifyOption(
       "verify", QStringLiteral("затем прочитать конфигурацию и таблицы обратно и сравнить с записанными"));
   const QCommandLineOption defaultTablesOption(
       "default-tables", QStringLiteral("таблицы по умолчанию вместо отсутствующих или пустых в ФАЙЛ.KorvanCid"));
-  cl.AddOption(verifyOption);
-  cl.AddOption(defaultTablesOption);
+  const QCommandLineOption dryRunOption(
+      "dry-run", QStringLiteral("проверить файлы, прочитать устройство и напечатать, что изменит запись; в "
+                                "устройство ничего не записывается"));
+  const QCommandLineOption showChangesOption(
+      "show-changes", QStringLiteral("перед записью прочитать устройство и напечатать, что изменит запись"));
+  for (const auto& option : {verifyOption, defaultTablesOption, dryRunOption, showChangesOption}) cl.AddOption(option);
   if (auto rc = cl.Parse(arguments, 1, 1)) return *rc;
   const bool verify = cl.IsSet(verifyOption);
   const bool defaultTables = cl.IsSet(defaultTablesOption);
+  const bool dryRun = cl.IsSet(dryRunOption);
+  if (dryRun && verify) return cl.UsageError(QStringLiteral("--dry-run ничего не записывает: --verify с ним не указывается"));
   const QString file = cl.Plain().first();
   TCliConfiguration configuration;
   if (!NewConfiguration(configuration)) return cliFailed;
@@ -374,6 +404,24 @@ int RunWrite(const QStringList& arguments) {
   CliWarnIfNotConfigurationBlock(file);
   if (!OpenForWrite(file, configuration, defaultTables, run.Boxes())) return cliFailed;
   if (!run.Connect(&configuration)) return cliFailed;
+  if (dryRun || cl.IsSet(showChangesOption)) {
+    TCliConfiguration device;
+    if (!NewConfiguration(device) || !run.ReadForComparison(device)) {
+      CliError(QStringLiteral("Конфигурация Korvan GSM III не прочитана: в устройство ничего не записано."));
+      return cliFailed;
+    }
+    const TCliDifference difference = Compare(device, configuration);
+    CliOut(difference.Empty()
+               ? QStringLiteral("Конфигурация и таблицы в Korvan GSM III совпадают с записываемыми.")
+               : QStringLiteral("Запись изменит в Korvan GSM III (где, ключ, в устройстве, в файле):"));
+    CliPrintDifference(difference, false, QString(), QString());
+    if (dryRun) {
+      CliOut(QStringLiteral("Пробный запуск: в Korvan GSM III ничего не записано."));
+      return cliOk;
+    }
+    run.Sess().SetLiveConfiguration(&configuration.Settings, &configuration.CidEpaf, &configuration.EpafCid,
+                                    &configuration.Objects);
+  }
   if (!run.Run([&] { return run.Sess().WriteAction(); })) return cliFailed;
   if (!verify) return cliOk;
 
@@ -397,6 +445,27 @@ int RunWrite(const QStringList& arguments) {
   if (same) CliOut(QStringLiteral("Проверка: конфигурация и таблицы в устройстве совпадают с записанными"));
   return same ? cliOk : cliFailed;
 }
+
+}  // namespace
+
+int CliDiffWithDevice(const TCliGlobalOptions& options, const QString& file, bool json) {
+  TCliConfiguration configuration, device;
+  if (!NewConfiguration(configuration) || !NewConfiguration(device)) return cliUsage;
+  TCliDeviceRun run(options);
+  CliWarnIfNotConfigurationBlock(file);
+  if (!OpenConfigurationFiles(file, &configuration.Settings, &configuration.CidEpaf, &configuration.EpafCid,
+                              &configuration.Objects, run.Boxes()))
+    return cliUsage;
+  if (!run.Connect(nullptr) || !run.ReadForComparison(device)) {
+    CliError(QStringLiteral("Сравнение с Korvan GSM III не выполнено: конфигурация устройства не прочитана."));
+    return cliUsage;
+  }
+  const TCliDifference difference = Compare(device, configuration);
+  CliPrintDifference(difference, json, QStringLiteral("device"), QFileInfo(file).absoluteFilePath());
+  return difference.Empty() ? cliOk : cliFailed;
+}
+
+namespace {
 
 // Runs one action that needs no configuration.
 int RunSimple(const QStringList& arguments, const char* command, const QString& description,

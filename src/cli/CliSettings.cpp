@@ -6,10 +6,12 @@
 #include <limits>
 
 #include "cli/CliCommand.h"
+#include "cli/CliDiff.h"
+#include "cli/CliSettingsJson.h"
+#include "cli/CliValueText.h"
 #include "codes/CidEpafImage.h"
 #include "codes/CodesMessages.h"
 #include "common/CommonUtils.h"
-#include "common/Cp1251.h"
 #include "common/FileUtils.h"
 #include "config/SettingsFile.h"
 #include "config/SettingsKey.h"
@@ -71,44 +73,6 @@ QString NotConfigurationBlockReason(const QString& path) {
   if (GetCrc32(block.data(), settingsImageMax, 0) != stored) return msgNotBlockCrc.arg(full);
   return QString();
 }
-
-const char* TypeName(const TSetting& node) {
-  switch (node.TagType) {
-    case ttBit: return "BIT";
-    case ttByte: return "BYTE";
-    case ttWord: return "WORD";
-    case ttDWord: return "DWORD";
-    default: return "STRING";
-  }
-}
-
-// Numbers are shown as the unsigned value the device receives.
-std::string NumberText(const TSetting& node) { return std::to_string(static_cast<uint32_t>(node.IntValue)); }
-
-// A device string quoted, with quotes, backslashes and control characters
-// escaped (EscapeFormat takes the code), so every value stays on its line.
-std::string EscapedText(const std::string& cp1251, const char* escapeFormat, bool escapeDelete) {
-  std::string out = "\"";
-  for (char c : Cp1251ToUtf8(cp1251)) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20 || (escapeDelete && u == 0x7F)) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, escapeFormat, u);
-      out += hex;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
-std::string QuotedText(const std::string& cp1251) { return EscapedText(cp1251, "\\x%02X", true); }
-std::string JsonText(const std::string& cp1251) { return EscapedText(cp1251, "\\u%04X", false); }
-
-std::string ValueText(const TSetting& node) { return node.IsString() ? QuotedText(node.StrValue) : NumberText(node); }
 
 // Tree output goes out in one piece: hundreds of lines, one write.
 void Print(const std::string& text) {
@@ -191,7 +155,7 @@ int RunShow(const QStringList& args) {
       out += node.IsString() ? JsonText(node.StrValue) : NumberText(node);
       out += node.Loaded ? ",\"loaded\":true}" : ",\"loaded\":false}";
     });
-    out += "\n]\n";
+    out += CliSettingsBlockNote(file, tree) + "\n]\n";
   } else {
     const std::string fromFile = "из файла", byDefault = "по умолчанию";
     ForEachValueNodeKey(tree, [&](const TSetting& node, const std::string& key) {
@@ -239,7 +203,7 @@ int RunKeys(const QStringList& args) {
 
 int RunSet(const QStringList& args) {
   TCliArguments cl(
-      "set", "ФАЙЛ.KorvanCnf КЛЮЧ=ЗНАЧЕНИЕ [КЛЮЧ=ЗНАЧЕНИЕ ...] [--force]",
+      "set", "ФАЙЛ.KorvanCnf КЛЮЧ=ЗНАЧЕНИЕ [КЛЮЧ=ЗНАЧЕНИЕ ...] [--force] | ФАЙЛ.KorvanCnf --from-json ИЗМЕНЕНИЯ.json|-",
       {QStringLiteral("Меняет параметры в файле конфигурации и записывает его. КЛЮЧ — путь тегов (21.0.4.1)"),
        QStringLiteral("или путь имён с номерами элементов (ACCOUNT, CSP.1.APN, ZONE.0.STATE_CODE.1); все ключи: "
                       "korvan-cli keys."),
@@ -247,9 +211,18 @@ int RunSet(const QStringList& args) {
                       "является"),
        QStringLiteral("блоком конфигурации (4096 байт с верной контрольной суммой), не перезаписывается без --force.")});
   const QCommandLineOption forceOption("force", QStringLiteral("записать и файл, который не является блоком конфигурации"));
+  const QCommandLineOption fromJsonOption(
+      "from-json",
+      QStringLiteral("значения из документа JSON ({\"КЛЮЧ\": значение, ...} или вывод show --json; - — стандартный "
+                     "ввод): всё проверяется заранее, все ошибки печатаются, при ошибке файл не меняется"),
+      QStringLiteral("ИЗМЕНЕНИЯ.json"));
   cl.AddOption(forceOption);
-  if (auto rc = cl.Parse(args, 2, std::numeric_limits<int>::max())) return *rc;
+  cl.AddOption(fromJsonOption);
+  if (auto rc = cl.Parse(args, 1, std::numeric_limits<int>::max())) return *rc;
   const QStringList plain = cl.Plain();
+  const bool fromJson = cl.IsSet(fromJsonOption);
+  if (fromJson && plain.size() > 1) return cl.UsageError(QStringLiteral("--from-json не сочетается с КЛЮЧ=ЗНАЧЕНИЕ"));
+  if (!fromJson && plain.size() < 2) return cl.UsageError(QStringLiteral("нужен КЛЮЧ=ЗНАЧЕНИЕ или --from-json"));
   for (int i = 1; i < plain.size(); ++i)
     if (plain[i].indexOf('=') <= 0) return cl.UsageError(msgBadAssignment.arg(plain[i]));
   const QString file = plain.first();
@@ -263,6 +236,7 @@ int RunSet(const QStringList& args) {
     }
     CliError(msgNotBlockWarning.arg(why));
   }
+  if (fromJson) return CliSetFromJson(file, tree, cl.Value(fromJsonOption));
 
   // Every value is checked before any is stored: a refused value writes nothing.
   std::vector<std::pair<TSetting*, TSettingValue>> changes;
@@ -292,29 +266,36 @@ int RunSet(const QStringList& args) {
 
 int RunDiff(const QStringList& args) {
   TCliArguments cl(
-      "diff", "A.KorvanCnf B.KorvanCnf",
+      "diff", "A.KorvanCnf B.KorvanCnf [--json] | ФАЙЛ.KorvanCnf --device [--json]",
       {QStringLiteral("Печатает параметры, значения которых различаются: путь тегов, ключ, значение в A, значение в "
                       "B."),
-       QStringLiteral("Код выхода 0, когда конфигурации совпадают, 1, когда различаются, 2, когда файл не "
-                      "загружается.")});
-  if (auto rc = cl.Parse(args, 2, 2)) return *rc;
-  TSettingsList a, b;
-  if (!LoadFile(cl.Plain()[0], a) || !LoadFile(cl.Plain()[1], b)) return cliUsage;
-  CliWarnIfNotConfigurationBlock(cl.Plain()[0]);
-  CliWarnIfNotConfigurationBlock(cl.Plain()[1]);
-  std::vector<std::pair<const TSetting*, std::string>> left;
-  std::vector<const TSetting*> right;
-  ForEachValueNodeKey(a, [&](const TSetting& node, const std::string& key) { left.emplace_back(&node, key); });
-  ForEachValueNode(b, [&](const TSetting& node) { right.push_back(&node); });
-  std::string out;
-  for (size_t i = 0; i < left.size() && i < right.size(); ++i) {
-    const TSetting& x = *left[i].first;
-    const TSetting& y = *right[i];
-    if (x.IntValue == y.IntValue && x.StrValue == y.StrValue) continue;
-    out += SettingTagPath(x) + '\t' + left[i].second + '\t' + ValueText(x) + '\t' + ValueText(y) + '\n';
+       QStringLiteral("С --device сравнивает ФАЙЛ и ФАЙЛ.KorvanCid с конфигурацией и таблицами устройства (первым — "
+                      "устройство),"),
+       QStringLiteral("прочитанными только в память, затем печатает различия таблиц: cid2epaf КОД/ЗОНА, epaf2cid "
+                      "EPAF, objects РАЗДЕЛ."),
+       QStringLiteral("Код выхода 0, когда конфигурации совпадают, 1, когда различаются, 2, когда сравнить "
+                      "нельзя.")});
+  const QCommandLineOption deviceOption(
+      "device", QStringLiteral("сравнить ФАЙЛ с подключённым устройством (параметры порта — как у read)"));
+  const QCommandLineOption jsonOption(
+      "json", QStringLiteral("один документ JSON: a, b, same, settings, cid2epaf, epaf2cid, objects"));
+  cl.AddOption(deviceOption);
+  cl.AddOption(jsonOption);
+  if (auto rc = cl.Parse(args, 1, 2)) return *rc;
+  const bool json = cl.IsSet(jsonOption);
+  const QStringList& files = cl.Plain();
+  if (cl.IsSet(deviceOption)) {
+    if (files.size() != 1) return cl.UsageError(QStringLiteral("с --device указывается один файл"));
+    return CliDiffWithDevice(cl.Global(), files[0], json);
   }
-  Print(out);
-  return out.empty() ? cliOk : cliFailed;
+  if (files.size() != 2) return cl.UsageError(QStringLiteral("нужны два файла (или один с --device)"));
+  TSettingsList a, b;
+  if (!LoadFile(files[0], a) || !LoadFile(files[1], b)) return cliUsage;
+  CliWarnIfNotConfigurationBlock(files[0]);
+  CliWarnIfNotConfigurationBlock(files[1]);
+  const TCliDifference difference{DiffSettings(a, b), std::nullopt};
+  CliPrintDifference(difference, json, FullPath(files[0]), FullPath(files[1]));
+  return difference.Empty() ? cliOk : cliFailed;
 }
 
 }  // namespace

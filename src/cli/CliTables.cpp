@@ -3,12 +3,14 @@
 #include <QFileInfo>
 
 #include "cli/CliCommand.h"
+#include "cli/CliTablesJson.h"
 #include "codes/CidEpafFile.h"
 #include "codes/CidEpafImage.h"
 #include "codes/CodesMessages.h"
 #include "codes/CsvFile.h"
 #include "codes/EpafCidFile.h"
 #include "codes/EpafCodeComment.h"
+#include "common/FileUtils.h"
 
 namespace {
 
@@ -19,6 +21,7 @@ struct TTablesArgs {
   QString TablesFile;
   QString CidEpafCsv;
   QString EpafCidCsv;
+  QString Json;  // import --json: the JSON document ("-": standard input)
 };
 
 struct TTables {
@@ -53,6 +56,10 @@ int RunImport(const TTablesArgs& a) {
     }
   TTables tables;
   if (QFileInfo::exists(a.TablesFile) && !LoadTables(a.TablesFile, tables)) return cliFailed;
+  std::optional<TByteArray> exactImage;
+  if (!a.Json.isEmpty())
+    if (auto rc = CliTablesFromJson(a.TablesFile, a.Json, {tables.Set, tables.Table, tables.Objects}, exactImage))
+      return *rc;
   // Each CSV must be read to its end and give at least one conversion when it
   // holds any text; otherwise the table file is left as it was.
   auto checkRead = [&](const QString& csvName, const TCsvReadStats& stats, int conversions) {
@@ -85,7 +92,8 @@ int RunImport(const TTablesArgs& a) {
     csv.FillEpafCidTypesList(&tables.Table);
     if (!checkRead(a.EpafCidCsv, csv.ReadStats(), tables.Table.ActiveCount())) return cliFailed;
   }
-  if (!SaveCidEpafToCmlFile(Path(a.TablesFile), &tables.Set, &tables.Objects, &tables.Table)) {
+  if (exactImage ? !SaveFileAtomic(Path(a.TablesFile), *exactImage)
+                 : !SaveCidEpafToCmlFile(Path(a.TablesFile), &tables.Set, &tables.Objects, &tables.Table)) {
     CliError(QStringLiteral("Файл преобразования CID <-> EPAF (%1) не записан: таблицы слишком большие для файла "
                             "или файл недоступен для записи.")
                  .arg(a.TablesFile));
@@ -130,9 +138,10 @@ int RunExport(const TTablesArgs& a) {
 
 QString Comment(const std::string& epafCode) { return FromCp1251(EpafCodeComment_GetComment(epafCode)); }
 
-int RunShow(const TTablesArgs& a) {
+int RunShow(const TTablesArgs& a, bool json) {
   TTables tables;
   if (!LoadTables(a.TablesFile, tables)) return cliFailed;
+  if (json) return CliShowTablesJson(a.TablesFile, {tables.Set, tables.Table, tables.Objects});
   CliOut(QStringLiteral("Преобразование ContactID - EPAF: %1").arg(tables.Set.GetCount()));
   CliOut(QStringLiteral("  Код   Зона  EPAF  Описание EPAF"));
   for (int i = 0; i < tables.Set.GetCount(); ++i) {
@@ -172,32 +181,49 @@ int RunShow(const TTablesArgs& a) {
 
 int RunTables(const QStringList& args) {
   TCliArguments cl(
-      "tables", "import|export|show ФАЙЛ.KorvanCid [--cid2epaf A.csv] [--epaf2cid B.csv]",
+      "tables", "import|export|show ФАЙЛ.KorvanCid [--cid2epaf A.csv] [--epaf2cid B.csv] [--json [ТАБЛИЦЫ.json]]",
       {QStringLiteral("  korvan-cli tables import ФАЙЛ.KorvanCid [--cid2epaf A.csv] [--epaf2cid B.csv]"),
+       QStringLiteral("  korvan-cli tables import ФАЙЛ.KorvanCid --json ТАБЛИЦЫ.json|-"),
        QStringLiteral("  korvan-cli tables export ФАЙЛ.KorvanCid [--cid2epaf A.csv] [--epaf2cid B.csv]"),
-       QStringLiteral("  korvan-cli tables show ФАЙЛ.KorvanCid"),
+       QStringLiteral("  korvan-cli tables show ФАЙЛ.KorvanCid [--json]"),
        QStringLiteral("import заменяет названные таблицы содержимым файлов CSV (остальное в ФАЙЛЕ сохраняется),"),
        QStringLiteral("export записывает таблицы в файлы CSV, show печатает обе таблицы и номера объектов.")});
   const QCommandLineOption cidEpafOption("cid2epaf", QStringLiteral("файл CSV таблицы CID -> EPAF"),
                                          QStringLiteral("A.csv"));
   const QCommandLineOption epafCidOption("epaf2cid", QStringLiteral("файл CSV таблицы EPAF -> CID"),
                                          QStringLiteral("B.csv"));
+  const QCommandLineOption jsonOption(
+      "json", QStringLiteral("show: таблицы одним документом JSON; import: заменить таблицы, названные в документе "
+                             "ТАБЛИЦЫ.json (- — стандартный ввод)"));
   cl.AddOption(cidEpafOption);
   cl.AddOption(epafCidOption);
-  if (auto rc = cl.Parse(args, 2, 2)) return *rc;
+  cl.AddOption(jsonOption);
+  if (auto rc = cl.Parse(args, 2, 3)) return *rc;
   TTablesArgs parsed;
   const QString verb = cl.Plain()[0];
   parsed.TablesFile = cl.Plain()[1];
   parsed.CidEpafCsv = cl.Value(cidEpafOption);
   parsed.EpafCidCsv = cl.Value(epafCidOption);
   const bool withCsv = cl.IsSet(cidEpafOption) || cl.IsSet(epafCidOption);
+  const bool json = cl.IsSet(jsonOption);
+  // import --json names its document after the table file.
+  const bool withDocument = verb == "import" && json;
+  if (cl.Plain().size() != (withDocument ? 3 : 2))
+    return cl.UsageError(withDocument ? QStringLiteral("import --json: нужен файл JSON")
+                                      : QStringLiteral("Лишний аргумент: %1").arg(cl.Plain().last()));
+  if (withDocument) {
+    if (withCsv) return cl.UsageError(QStringLiteral("import: --json или файлы CSV, не вместе"));
+    parsed.Json = cl.Plain()[2];
+    return RunImport(parsed);
+  }
   if (verb == "import" || verb == "export") {
+    if (json) return cl.UsageError(QStringLiteral("export не принимает --json"));
     if (!withCsv) return cl.UsageError(QStringLiteral("%1: нужен --cid2epaf или --epaf2cid").arg(verb));
     return verb == "import" ? RunImport(parsed) : RunExport(parsed);
   }
   if (verb == "show") {
     if (withCsv) return cl.UsageError(QStringLiteral("show не принимает файлы CSV"));
-    return RunShow(parsed);
+    return RunShow(parsed, json);
   }
   return cl.UsageError(QStringLiteral("Неизвестное действие: %1").arg(verb));
 }

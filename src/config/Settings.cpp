@@ -94,7 +94,7 @@ void ForEachArrayAt(TSettingsList& list, int level, const std::function<bool(con
   }
 }
 
-void EncodeNodes(const TSettingsList& list, TByteArray& image) {
+void EncodeNodes(const TSettingsList& list, TByteArray& image, bool loadedOnly) {
   image.clear();
   TByteArray element;
   for (const auto& node : list) {
@@ -103,8 +103,10 @@ void EncodeNodes(const TSettingsList& list, TByteArray& image) {
     uint8_t code = cmlOk;
     if (node->IsContainer()) {
       TByteArray inner;
-      EncodeNodes(node->Children, inner);
+      EncodeNodes(node->Children, inner, loadedOnly);
       if (!inner.empty()) code = GetDataTag(node->SelfTag, inner, element);
+    } else if (loadedOnly && !node->Loaded) {
+      continue;
     } else if (node->IsNumeric()) {
       code = GetUIntTag(node->SelfTag, static_cast<uint32_t>(node->IntValue), element);
     } else if (node->IsString()) {
@@ -336,9 +338,9 @@ int TSettingsList::GetLoadCount(int a) const {
   });
 }
 
-void TSettingsList::EncodeList(TByteArray& image) const {
+void TSettingsList::EncodeList(TByteArray& image, bool loadedOnly) const {
   image.clear();
-  GuardedCall("TSettingsList.EncodeList", [&] { EncodeNodes(*this, image); });
+  GuardedCall("TSettingsList.EncodeList", [&] { EncodeNodes(*this, image, loadedOnly); });
 }
 
 uint8_t TSettingsList::DecodeSettings(const TByteArray& image) {

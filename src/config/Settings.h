@@ -41,8 +41,9 @@ public:
   int GetLoadCount(int a) const;
 
   // The settings image of this list's nodes and everything below them; empty
-  // means failure or nothing to encode.
-  void EncodeList(TByteArray& image) const;
+  // means failure or nothing to encode. LoadedOnly leaves out the value nodes
+  // whose Loaded is not set, as an image that never held them.
+  void EncodeList(TByteArray& image, bool loadedOnly = false) const;
   // Stores the values found in Image into the tree (called on the root):
   // 0 when the walk finished, 10 when an unexpected failure broke it off.
   uint8_t DecodeSettings(const TByteArray& image);

@@ -4,19 +4,24 @@
 
 #include "common/FileUtils.h"
 
-bool BuildSettingsBlock(const TSettingsList* settings, TByteArray& block) {
+TByteArray SettingsBlockOfImage(const TByteArray& image) {
+  if (image.size() > settingsImageMax) return {};
+  TByteArray out(settingsBlockSize, 0xFF);
+  std::copy(image.begin(), image.end(), out.begin());
+  const uint32_t crc = GetCrc32(out.data(), settingsImageMax, 0);
+  for (size_t i = 0; i < 4; ++i) out[settingsImageMax + i] = static_cast<uint8_t>(crc >> (8 * i));
+  return out;
+}
+
+bool BuildSettingsBlock(const TSettingsList* settings, TByteArray& block, bool loadedOnly) {
   block.clear();
   return GuardedCall("TKorvanGsm3ConfigMainForm.BuildSettingsBlock", false, [&] {
     if (!settings) return false;
     TByteArray image;
-    settings->EncodeList(image);
-    if (image.empty() || image.size() > settingsImageMax) return false;
-    TByteArray out(settingsBlockSize, 0xFF);
-    std::copy(image.begin(), image.end(), out.begin());
-    const uint32_t crc = GetCrc32(out.data(), settingsImageMax, 0);
-    for (size_t i = 0; i < 4; ++i) out[settingsImageMax + i] = static_cast<uint8_t>(crc >> (8 * i));
-    block = std::move(out);
-    return true;
+    settings->EncodeList(image, loadedOnly);
+    if (image.empty()) return false;
+    block = SettingsBlockOfImage(image);
+    return !block.empty();
   });
 }
 
@@ -36,13 +41,17 @@ bool LoadSettingsFromCmlFile(const std::string& fileName, TSettingsList* setting
     TByteArray data;
     std::string error;
     if (!ReadFileBytes(fileName, data, &error)) throw EFileError(fileName + ": " + error);
-    if (data.empty()) return false;
-    // In a whole block the last four bytes are the checksum, not settings:
-    // an image that fills the block leaves no filler to stop the walk, and the
-    // checksum bytes must not be read as one more element.
-    if (data.size() == settingsBlockSize) data.resize(settingsImageMax);
-    return settings->DecodeSettings(data) == 0;
+    return DecodeSettingsBlock(std::move(data), settings);
   });
+}
+
+bool DecodeSettingsBlock(TByteArray data, TSettingsList* settings) {
+  if (!settings || data.empty()) return false;
+  // In a whole block the last four bytes are the checksum, not settings: an
+  // image that fills the block leaves no filler to stop the walk, and the
+  // checksum bytes must not be read as one more element.
+  if (data.size() == settingsBlockSize) data.resize(settingsImageMax);
+  return settings->DecodeSettings(data) == 0;
 }
 
 std::string MsgConfigFileMissing(const std::string& path) {

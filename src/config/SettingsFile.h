@@ -10,8 +10,12 @@ constexpr size_t settingsBlockSize = 4096;
 constexpr size_t settingsImageMax = settingsBlockSize - 4;
 
 // The block of Settings' current values; false (Block empty) when the image
-// is empty or longer than the 4092 bytes the block can carry.
-bool BuildSettingsBlock(const TSettingsList* settings, TByteArray& block);
+// is empty or longer than the 4092 bytes the block can carry. LoadedOnly
+// leaves out the settings whose Loaded is not set (TSettingsList.EncodeList).
+bool BuildSettingsBlock(const TSettingsList* settings, TByteArray& block, bool loadedOnly = false);
+// The block around an image: 0xFF filler and the CRC-32; empty when the image
+// is longer than the block can carry.
+TByteArray SettingsBlockOfImage(const TByteArray& image);
 
 // Writes the configuration block of Settings to FileName. The file is written
 // under a temporary name in the same folder and renamed over the target, so an
@@ -22,6 +26,10 @@ bool SaveSettingsToCmlFile(const std::string& fileName, const TSettingsList* set
 // file takes the file's value, the others keep theirs. False when the file is
 // missing, empty or unreadable. The checksum is not verified.
 bool LoadSettingsFromCmlFile(const std::string& fileName, TSettingsList* settings);
+
+// Decodes the bytes of a configuration file (a block, or any bytes a file
+// holds) into Settings as LoadSettingsFromCmlFile does; false when empty.
+bool DecodeSettingsBlock(TByteArray data, TSettingsList* settings);
 
 // The product's messages about configuration files (UTF-8), built around the
 // full path of the file.

@@ -416,7 +416,7 @@ TEST_F(PackageTest, CompletionOffersCommandsOptionsAndFilesOfTheirKind) {
   ASSERT_TRUE(QFileInfo::exists(helpers)) << "bash-completion is not installed";
   const QString folder = HomePath() + "/work";
   QDir().mkpath(folder);
-  for (const char* name : {"a.KorvanCnf", "b.KorvanCid", "c.bin", "d.csv"}) {
+  for (const char* name : {"a.KorvanCnf", "b.KorvanCid", "c.bin", "d.csv", "e.json"}) {
     ASSERT_TRUE(WriteTestFile(folder + '/' + name, "x"));
   }
   struct TCase {
@@ -426,12 +426,15 @@ TEST_F(PackageTest, CompletionOffersCommandsOptionsAndFilesOfTheirKind) {
   const TCase cases[] = {
       {"korvan-cli w", "write"},
       {"korvan-cli --port /dev/null s", "set set-time show"},
-      {"korvan-cli write --", "--verify --default-tables --port --log --wait --timeout --help"},
+      {"korvan-cli write --", "--verify --default-tables --dry-run --show-changes --port --log --wait --timeout --help"},
+      {"korvan-cli diff a.KorvanCnf --", "--device --json --port --log --wait --timeout --help"},
+      {"korvan-cli set a.KorvanCnf --from-json ''", "e.json"},
+      {"korvan-cli tables import b.KorvanCid --json ''", "e.json"},
       {"korvan-cli --wait 5 set-time --", "--port --log --wait --timeout --help"},
       {"korvan-cli show ''", "a.KorvanCnf"},
       {"korvan-cli tables ''", "import export show"},
       {"korvan-cli tables import ''", "b.KorvanCid"},
-      {"korvan-cli tables export b.KorvanCid --cid2epaf ''", "a.KorvanCnf b.KorvanCid c.bin d.csv"},
+      {"korvan-cli tables export b.KorvanCid --cid2epaf ''", "a.KorvanCnf b.KorvanCid c.bin d.csv e.json"},
       {"korvan-cli update --main ''", "c.bin"},
       {"korvan-cli image-info ''", "c.bin"},
   };
