@@ -414,6 +414,11 @@ void TConfiguratorSession::TransferWaitEnded() {
   IsWaitingTransfer = false;
   WorkUploadDownloadTimer.stop();
   GuardedCall("TKorvanGsm3ConfigMainForm.TransferWaitEnded", [&] {
+    // A transfer still under way when its wait ends (30 s without progress,
+    // no go-ahead, an engine error) is cancelled on the line: otherwise the
+    // receiver goes on asking with "C" for its whole handshake time, and the
+    // device takes the requests for the start of its next command.
+    Controller->CancelTransfer();
     switch (Step) {
       case TStep::ReadSettings:
         return ContinueRead();
