@@ -106,7 +106,9 @@ TEST(ConfiguratorWindowDevSim, FailedTransferLeavesTheDeviceReadyForTheNextOne) 
     w.Boxes.Answers = {TMsgButton::Yes};
     EXPECT_EQ(w.Click(action), false);
     EXPECT_FALSE(w.Form->Session()->Busy());
-    if (c.FailText) EXPECT_EQ(w.Form->StateStatus->text(), QString::fromUtf8(c.FailText));
+    if (c.FailText) {
+      EXPECT_EQ(w.Form->StateStatus->text(), QString::fromUtf8(c.FailText));
+    }
     EXPECT_TRUE(w.Log().contains(" OUT: CAN CAN\r\n")) << w.Log().toStdString();
 
     sim.Command("clear");
@@ -117,6 +119,24 @@ TEST(ConfiguratorWindowDevSim, FailedTransferLeavesTheDeviceReadyForTheNextOne) 
     EXPECT_EQ(w.Click(action), true) << w.Log().toStdString();
     EXPECT_TRUE(w.BoxTexts().contains(QString::fromUtf8(c.DoneText))) << w.BoxTexts().join('|').toStdString();
   }
+}
+
+// A device that never answers "storage_format" (nor sends a trace line) ends
+// the clearing after 60 s of silence; the window can be closed again.
+TEST(ConfiguratorWindowDevSim, ClearStorageWithoutAnyAnswerEndsAfterItsSilence) {
+  UseShortDeviceWaits();
+  TDevSim sim({"--fault", "silent=storage_format"});
+  ASSERT_TRUE(sim.Ready);
+  TWindow w(sim.Link);
+  ASSERT_TRUE(w.Connected());
+  w.Boxes.Answers = {TMsgButton::Yes};
+  EXPECT_EQ(w.Click(w.Form->StorageFormatAction), false);
+  EXPECT_EQ(w.BoxTexts(), QStringList{QStringLiteral("Удалить все события из хранилища Korvan GSM III?")});
+  EXPECT_EQ(w.Form->StateStatus->text(),
+            QStringLiteral("Не получен ответ от Korvan GSM III. Переподключите Korvan GSM III."));
+  EXPECT_TRUE(w.Form->NewAction->isEnabled());
+  w.Form->show();
+  EXPECT_TRUE(w.Form->close());
 }
 
 }  // namespace
