@@ -14,6 +14,7 @@
 #include "config/SettingsFile.h"
 #include "config/SettingsKey.h"
 #include "config/SettingsXml.h"
+#include "workflows/ConfigurationFiles.h"
 #include "workflows/ProgramPaths.h"
 
 namespace {
@@ -126,6 +127,7 @@ int RunNew(const QStringList& args) {
   cl.AddOption(forceOption);
   if (auto rc = cl.Parse(args, 1, 1)) return *rc;
   const QString file = cl.Plain().first();
+  if (const QString clash = ConfigurationNameClash(file); !clash.isEmpty()) return cl.UsageError(clash);
   TSettingsList tree;
   if (!BuildTree(tree)) return cliFailed;
 

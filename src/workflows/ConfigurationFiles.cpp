@@ -41,6 +41,18 @@ QString CompanionFileName(const QString& configFile) {
   return QFile::decodeName(CidEpaf_CompanionFileName(Local(configFile)).c_str());
 }
 
+QString ConfigurationNameClash(const QString& fileName) {
+  const QFileInfo file(fileName);
+  const QFileInfo companion(CompanionFileName(fileName));
+  // The same path, or two names of one file.
+  const bool same = file.absoluteFilePath() == companion.absoluteFilePath() ||
+                    (file.exists() && companion.exists() && file.canonicalFilePath() == companion.canonicalFilePath());
+  if (!same) return {};
+  return Named("Имя файла конфигурации (", fileName,
+               ") совпадает с именем его файла преобразования CID <-> EPAF: таблицы записались бы поверх "
+               "конфигурации. Выберите имя с расширением .KorvanCnf. Конфигурация не записана.");
+}
+
 bool OpenConfigurationSettings(const QString& fileName, TSettingsList* settings, IMessageBoxes* messages,
                                const std::function<bool()>& loadPanels) {
   return GuardedCall("TKorvanGsm3ConfigMainForm.OnLoadFileActionExecute", false, [&] {
@@ -108,6 +120,10 @@ bool SaveConfigurationSettings(const QString& fileName, TSettingsList* settings,
 
 bool SaveConfigurationFiles(const QString& fileName, TSettingsList* settings, TCidEpafTypesList* cidEpaf,
                             TEpafCidList* epafCid, TPartObjNumberList* objects, IMessageBoxes* messages) {
+  if (const QString clash = ConfigurationNameClash(fileName); !clash.isEmpty()) {
+    Error(messages, clash);
+    return false;
+  }
   if (!SaveConfigurationSettings(fileName, settings, messages)) return false;
   return GuardedCall("TKorvanGsm3ConfigMainForm.OnSaveFileActionExecute", false, [&] {
     const QString cid = CompanionFileName(fileName);

@@ -14,6 +14,11 @@ class IMessageBoxes;
 // The companion of a configuration file: its name with the extension ".KorvanCid".
 QString CompanionFileName(const QString& configFile);
 
+// A configuration named like its own companion (extension ".KorvanCid") would
+// have the tables written over it: the message that refuses such a name, empty
+// for a name that can be used.
+QString ConfigurationNameClash(const QString& fileName);
+
 // Opens FileName and its companion into the live configuration. Settings absent
 // from the file keep their values; a table part that is empty in the companion
 // leaves the live table as it was (with its message). LoadPanels, when given,
@@ -27,7 +32,8 @@ bool OpenConfigurationFiles(const QString& fileName, TSettingsList* settings, TC
 bool OpenConfigurationSettings(const QString& fileName, TSettingsList* settings, IMessageBoxes* messages,
                                const std::function<bool()>& loadPanels = {});
 
-// Saves the live configuration as FileName and its companion; false after the message.
+// Saves the live configuration as FileName and its companion; false after the
+// message. Nothing is written under a name that clashes with its companion.
 bool SaveConfigurationFiles(const QString& fileName, TSettingsList* settings, TCidEpafTypesList* cidEpaf,
                             TEpafCidList* epafCid, TPartObjNumberList* objects, IMessageBoxes* messages);
 // Saves the settings as FileName alone; its companion stays as it is.

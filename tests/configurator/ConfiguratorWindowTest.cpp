@@ -694,6 +694,11 @@ TEST(ConfiguratorFiles, SaveAsWritesThePairOrSaysWhyNot) {
       {"companion not writable", "4321", "taken.KorvanCnf", true,
        {"Ошибка записи файла преобразования CID <-> EPAF (%2)."}, true},
       {"invalid account", "99999", "never.KorvanCnf", false, {"*"}, false},
+      // The tables would be written over the block.
+      {"named like its companion", "4321", "pair.KorvanCid", true,
+       {"Имя файла конфигурации (%1) совпадает с именем его файла преобразования CID <-> EPAF: таблицы записались бы "
+        "поверх конфигурации. Выберите имя с расширением .KorvanCnf. Конфигурация не записана."},
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
