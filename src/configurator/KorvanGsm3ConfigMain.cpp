@@ -104,6 +104,22 @@ QIcon ActionIcon(const char* themeName, QStyle::StandardPixmap fallback) {
   return QIcon::fromTheme(QString::fromLatin1(themeName), QApplication::style()->standardIcon(fallback));
 }
 
+// An import that could not be read, or gave not a single conversion, leaves
+// the live table as it was, with a message (in the box of the table's unit)
+// naming the file and the lines skipped. True when the import may be taken.
+bool ImportTaken(const QString& file, const TCsvReadStats& stats, int conversions,
+                 int (*showMessage)(const std::string&, int)) {
+  const std::string name = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()).toStdString();
+  std::string refused;
+  if (stats.Failed)
+    refused = CodesMessage::CsvNotRead(name);
+  else if (conversions == 0)
+    refused = CodesMessage::CsvWithoutConversion(name, stats.Lines);
+  if (refused.empty()) return true;
+  showMessage(refused + " " + CodesMessage::TableNotLoaded, mbIconError);
+  return false;
+}
+
 // Answers of the conversion units' boxes in their numeric form.
 int CodesAnswer(TMsgButton button) {
   switch (button) {
@@ -746,7 +762,10 @@ void TKorvanGsm3ConfigMainForm::OnImportCidEpafActionExecute() {
         FFileDialogs->OpenFileName(this, Text(txtImportTitle), Text(txtImportCidEpafFilter), QStringLiteral("csv"));
     if (file.isEmpty()) return;
     FCidEpafFile->LoadCidEpafFile(Local(file));
-    FCidEpafFile->FillCidEpafTypesList(FCidEpafList.get());
+    TCidEpafTypesList imported;
+    FCidEpafFile->FillCidEpafTypesList(&imported);
+    if (!ImportTaken(file, FCidEpafFile->ReadStats(), imported.GetCount(), CidEpaf_ShowMessage)) return;
+    FCidEpafList->Assign(&imported);
     CidEpafTablesReplaced();
   });
 }
@@ -760,7 +779,10 @@ void TKorvanGsm3ConfigMainForm::OnImportEpafCidActionExecute() {
         FFileDialogs->OpenFileName(this, Text(txtImportTitle), Text(txtImportEpafCidFilter), QStringLiteral("csv"));
     if (file.isEmpty()) return;
     FEpafCidFile->LoadEpafCidFile(Local(file));
-    FEpafCidFile->FillEpafCidTypesList(FEpafCidList.get());
+    TEpafCidList imported;
+    FEpafCidFile->FillEpafCidTypesList(&imported);
+    if (!ImportTaken(file, FEpafCidFile->ReadStats(), imported.ActiveCount(), EpafCid_ShowMessage)) return;
+    FEpafCidList->Assign(&imported);
     EpafCidTableReplaced();
   });
 }

@@ -861,15 +861,59 @@ TEST(ConfiguratorTables, ImportAndExportEpafToCid) {
                "Файл импорта преобразования EPAF -> CID (*.csv)");
   EXPECT_EQ(f.EpafCidList()->ActiveCount(), 1);
   EXPECT_TRUE(f.ExportEpafCidAction->isEnabled());
+}
 
-  // A file without a usable line empties the table: nothing left to export.
-  WriteBytes(rig.Path("none.csv"), "header only\r\n");
-  rig.Boxes.Answers = {TMsgButton::Yes};
-  rig.Dialogs.Answers = {rig.Path("none.csv")};
-  f.ImportEpafCidAction->trigger();
-  EXPECT_EQ(f.EpafCidList()->ActiveCount(), 0);
-  EXPECT_FALSE(f.ExportEpafCidAction->isEnabled());
-  EXPECT_TRUE(f.ImportEpafCidAction->isEnabled());
+// An import that gives not a single conversion, or cannot be read, keeps the
+// table (after the user's "Да") and says why, naming the file. The EPAF-to-CID
+// import is chosen in the menu; the CID-to-EPAF one is not on show.
+TEST(ConfiguratorTables, ImportWithoutAConversionKeepsTheTable) {
+  TWindowRig rig;
+  ASSERT_TRUE(rig.Start());
+  TKorvanGsm3ConfigMainForm& f = *rig.Form;
+  WriteBytes(rig.Path("headers.csv"), "Код EPAF;Коды ContactID\r\nAB;1602\r\nab;1602;;\r\n");
+  WriteBytes(rig.Path("empty.csv"), "");
+  QDir(rig.Folder.path()).mkdir("folder.csv");
+  const QString noConversion = QStringLiteral(
+      "В файле импорта (%1) нет ни одного преобразования: все 3 непустых строк пропущены (поля разделяются ';'). "
+      "Преобразование не загружено.");
+  const struct {
+    const char* Name;
+    bool EpafCid;  // the EPAF-to-CID import, else the CID-to-EPAF one
+    const char* File;
+    QString Message;  // %1 = the file
+  } cases[] = {
+      {"lines that are no conversions", true, "headers.csv", noConversion},
+      {"empty file", true, "empty.csv",
+       QStringLiteral("В файле импорта (%1) нет ни одного преобразования. Преобразование не загружено.")},
+      {"not readable", true, "folder.csv", QStringLiteral("Файл импорта (%1) не прочитан. Преобразование не загружено.")},
+      {"CID-to-EPAF without a conversion", false, "headers.csv", noConversion},
+  };
+  QMenu* menu = f.menuBar()->actions().at(0)->menu();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const int cidRows = f.CidEpafList()->GetCount();
+    const int epafRows = f.EpafCidList()->ActiveCount();
+    ASSERT_GT(c.EpafCid ? epafRows : cidRows, 0);
+    const QString file = rig.Path(QString::fromUtf8(c.File));
+    rig.Boxes.Shown.clear();
+    rig.Boxes.Answers = {TMsgButton::Yes};
+    rig.Dialogs.Answers = {file};
+    if (c.EpafCid) {
+      menu->popup(f.mapToGlobal(QPoint(10, 10)));
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(f.ImportEpafCidAction).center());
+    } else {
+      f.ImportCidEpafAction->trigger();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.Boxes.Shown.size() == 2; }, 5000)) << rig.BoxTexts().join('|').toStdString();
+    EXPECT_EQ(rig.BoxTexts(), (QStringList{"Есть загруженное преобразование. Загрузить новое?", c.Message.arg(file)}));
+    EXPECT_EQ(rig.Boxes.Shown[1].Icon, TMsgIcon::Error);
+    EXPECT_EQ(rig.Boxes.Shown[1].Title, c.EpafCid ? QStringLiteral("Преобразование кодов EPAF в коды ContactID")
+                                                  : QStringLiteral("Преобразование кодов ContactID в коды EPAF"));
+    EXPECT_EQ(f.CidEpafList()->GetCount(), cidRows);
+    EXPECT_EQ(f.EpafCidList()->ActiveCount(), epafRows);
+    EXPECT_TRUE(f.ExportEpafCidAction->isEnabled());
+  }
 }
 
 }  // namespace
