@@ -70,6 +70,7 @@ const char* const txtVersion = " SW:";
 const char* const txtConfigFilter = "Файл конфигурации Korvan GSM III (*.KorvanCnf)";
 const char* const txtOpenConfigTitle = "Загрузить настройки из файла конфигурации";
 const char* const txtSaveConfigTitle = "Сохранить настройки в файл конфигурации";
+const char* const txtOpenAnyway = "Загрузить конфигурацию из этого файла?";
 const char* const txtTablesFilter = "Файл преобразования CID <-> EPAF (*.KorvanCid)";
 const char* const txtTablesTitle = "Загрузить преобразования CID -> EPAF";
 const char* const txtImportTitle = "Загрузить настройки из файла импорта";
@@ -698,6 +699,13 @@ void TKorvanGsm3ConfigMainForm::OnNewActionExecute() {
 
 bool TKorvanGsm3ConfigMainForm::OpenConfiguration(const QString& fileName) {
   return GuardedCall("TKorvanGsm3ConfigMainForm.OnLoadFileActionExecute", false, [&] {
+    // Another kind of file (a table file, a CSV, a block with more after it)
+    // decodes into values nobody chose; the user decides whether to load it.
+    if (const QString why = NotConfigurationBlockReason(fileName); !why.isEmpty() && FMessages &&
+        FMessages->Show(QString::fromUtf8(ConfiguratorCaption),
+                        NotConfigurationBlockWarning(why) + QStringLiteral(".\r\n") + Text(txtOpenAnyway),
+                        TMsgIcon::Warning, TMsgButton::Yes | TMsgButton::No) != TMsgButton::Yes)
+      return false;
     const bool opened =
         OpenConfigurationFiles(fileName, FSettings.get(), FCidEpafList.get(), FEpafCidList.get(),
                                FPartObjNumberList.get(), FMessages, [this] { return SetLoadedParameters(); });

@@ -10,6 +10,7 @@
 #include "codes/EpafCid.h"
 #include "codes/PartObjNumber.h"
 #include "common/CommonUtils.h"
+#include "common/FileUtils.h"
 #include "config/Settings.h"
 #include "config/SettingsFile.h"
 #include "workflows/ConfiguratorSession.h"
@@ -40,6 +41,17 @@ QString Named(const char* before, const QString& path, const char* after) {
 QString CompanionFileName(const QString& configFile) {
   return QFile::decodeName(CidEpaf_CompanionFileName(Local(configFile)).c_str());
 }
+
+QString NotConfigurationBlockReason(const QString& fileName) {
+  TByteArray block;
+  if (!ReadFileBytes(Local(fileName), block) || block.empty()) return {};
+  const QString head = QStringLiteral("файл %1 не является блоком конфигурации: ").arg(QFileInfo(fileName).absoluteFilePath());
+  if (block.size() != settingsBlockSize) return head + QStringLiteral("%1 байт вместо 4096").arg(block.size());
+  if (!IsSettingsBlock(block)) return head + QStringLiteral("контрольная сумма не совпадает");
+  return {};
+}
+
+QString NotConfigurationBlockWarning(const QString& reason) { return QStringLiteral("Внимание: ") + reason; }
 
 QString ConfigurationNameClash(const QString& fileName) {
   const QFileInfo file(fileName);

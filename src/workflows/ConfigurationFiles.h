@@ -14,6 +14,14 @@ class IMessageBoxes;
 // The companion of a configuration file: its name with the extension ".KorvanCid".
 QString CompanionFileName(const QString& configFile);
 
+// Why FileName is not a configuration block (4096 bytes whose last four hold
+// the CRC-32 of the others): "файл … не является блоком конфигурации: …".
+// Empty when it is one, and for a file that is empty or cannot be read
+// (opening it reports those). Such a file still opens: it may hold settings.
+QString NotConfigurationBlockReason(const QString& fileName);
+// The warning the programs give for such a file.
+QString NotConfigurationBlockWarning(const QString& reason);
+
 // A configuration named like its own companion (extension ".KorvanCid") would
 // have the tables written over it: the message that refuses such a name, empty
 // for a name that can be used.

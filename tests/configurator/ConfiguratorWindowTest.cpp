@@ -570,11 +570,14 @@ struct TFiles {
     ASSERT_TRUE(SaveSettingsToCmlFile(Local(Path(name)), &tree));
   }
   // A block holding only the account: every other setting keeps its value.
-  void AccountOnly(const char* name, int account) {
+  void AccountOnly(const char* name, int account) { WriteBytes(Path(name), AccountOnlyBlock(account)); }
+  static QByteArray AccountOnlyBlock(int account) {
     QByteArray block(4096, char(0xFF));
     const char tag[] = {1, 4, char(account & 0xFF), char(account >> 8), 0, 0};
     block.replace(0, 6, QByteArray(tag, 6));
-    WriteBytes(Path(name), block);
+    const uint32_t crc = GetCrc32(reinterpret_cast<const uint8_t*>(block.constData()), 4092, 0);
+    for (int i = 0; i < 4; ++i) block[4092 + i] = static_cast<char>(crc >> (8 * i));
+    return block;
   }
   // What a test table file holds.
   enum TContent { ctBoth, ctEmpty, ctEpafOnly, ctCidOnly, ctNoVersion, ctNone };
@@ -671,6 +674,66 @@ TEST(ConfiguratorFiles, OpenShowsEveryMessageInItsOrder) {
   rig.Dialogs.Answers.clear();
   f.LoadFileAction->trigger();
   EXPECT_TRUE(rig.Boxes.Shown.isEmpty());
+}
+
+// A file that is not a configuration block (a table file, a CSV, a block with
+// more after it or a wrong checksum) would load values nobody chose: the
+// window warns as korvan-cli does and loads it only after "Да".
+TEST(ConfiguratorFiles, OpeningAFileThatIsNoConfigurationBlockAsksFirst) {
+  TWindowRig rig;
+  ASSERT_TRUE(rig.Start());
+  TKorvanGsm3ConfigMainForm& f = *rig.Form;
+  TFiles files(rig.Path(""));
+  files.Tables("tables.KorvanCid", TFiles::ctBoth, 0);
+  const QByteArray block = TFiles::AccountOnlyBlock(4321);
+  QByteArray badChecksum = block;
+  badChecksum[4095] = static_cast<char>(badChecksum[4095] ^ 1);
+  WriteBytes(rig.Path("longer.KorvanCnf"), block + "random bytes");
+  WriteBytes(rig.Path("checksum.KorvanCnf"), badChecksum);
+  WriteBytes(rig.Path("import.csv"), "SN;1602;;\r\n");
+  const QString tablesSize = QString::number(Bytes(rig.Path("tables.KorvanCid")).size());
+  const struct {
+    const char* File;
+    QString Why;
+    bool Loads;  // after "Да", the account comes from the file
+  } cases[] = {
+      {"tables.KorvanCid", tablesSize + " байт вместо 4096", false},
+      {"import.csv", "11 байт вместо 4096", false},
+      {"longer.KorvanCnf", "4108 байт вместо 4096", true},
+      {"checksum.KorvanCnf", "контрольная сумма не совпадает", true},
+  };
+  auto* open = f.findChild<QToolBar*>("ToolBar")->widgetForAction(f.LoadFileAction);
+  ASSERT_NE(open, nullptr);
+  for (const auto& c : cases) {
+    for (const TMsgButton answer : {TMsgButton::No, TMsgButton::Yes}) {
+      SCOPED_TRACE(std::string(c.File) + (answer == TMsgButton::Yes ? " Да" : " Нет"));
+      f.NewAction->trigger();
+      const QString file = rig.Path(QString::fromUtf8(c.File));
+      rig.Boxes.Shown.clear();
+      rig.Boxes.Answers = {answer};
+      rig.Dialogs.Answers = {file};
+      QTest::mouseClick(open, Qt::LeftButton);
+      ASSERT_FALSE(rig.Boxes.Shown.isEmpty());
+      EXPECT_EQ(rig.Boxes.Shown[0].Text, "Внимание: файл " + file + " не является блоком конфигурации: " + c.Why +
+                                             ".\r\nЗагрузить конфигурацию из этого файла?");
+      EXPECT_EQ(rig.Boxes.Shown[0].Icon, TMsgIcon::Warning);
+      EXPECT_EQ(rig.Boxes.Shown[0].Buttons, TMsgButton::Yes | TMsgButton::No);
+      if (answer == TMsgButton::No) {
+        EXPECT_EQ(rig.Boxes.Shown.size(), 1);
+        EXPECT_EQ(rig.Account(), "0");
+      } else if (c.Loads) {
+        EXPECT_EQ(rig.Account(), "4321");
+      }
+    }
+  }
+  // A configuration block opens without a question.
+  files.Settings("plain.KorvanCnf", 4321);
+  files.Tables("plain.KorvanCid", TFiles::ctBoth, 0);
+  rig.Boxes.Shown.clear();
+  rig.Dialogs.Answers = {rig.Path("plain.KorvanCnf")};
+  QTest::mouseClick(open, Qt::LeftButton);
+  EXPECT_TRUE(rig.Boxes.Shown.isEmpty()) << rig.BoxTexts().join('|').toStdString();
+  EXPECT_EQ(rig.Account(), "4321");
 }
 
 TEST(ConfiguratorFiles, SaveAsWritesThePairOrSaysWhyNot) {
