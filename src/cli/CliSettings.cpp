@@ -307,7 +307,8 @@ int RunDiff(const QStringList& args) {
 }  // namespace
 
 void CliWarnIfNotConfigurationBlock(const QString& path) {
-  if (const QString why = NotConfigurationBlockReason(path); !why.isEmpty()) CliError(NotConfigurationBlockWarning(why));
+  if (const QString why = NotConfigurationBlockReason(path); !why.isEmpty())
+    CliError(NotConfigurationBlockWarning(why));
 }
 
 namespace {

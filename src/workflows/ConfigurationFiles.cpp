@@ -45,7 +45,8 @@ QString CompanionFileName(const QString& configFile) {
 QString NotConfigurationBlockReason(const QString& fileName) {
   TByteArray block;
   if (!ReadFileBytes(Local(fileName), block) || block.empty()) return {};
-  const QString head = QStringLiteral("файл %1 не является блоком конфигурации: ").arg(QFileInfo(fileName).absoluteFilePath());
+  const QString head =
+      QStringLiteral("файл %1 не является блоком конфигурации: ").arg(QFileInfo(fileName).absoluteFilePath());
   if (block.size() != settingsBlockSize) return head + QStringLiteral("%1 байт вместо 4096").arg(block.size());
   if (!IsSettingsBlock(block)) return head + QStringLiteral("контрольная сумма не совпадает");
   return {};

@@ -948,7 +948,8 @@ TEST(ConfiguratorTables, ImportWithoutAConversionKeepsTheTable) {
       {"lines that are no conversions", true, "headers.csv", noConversion},
       {"empty file", true, "empty.csv",
        QStringLiteral("В файле импорта (%1) нет ни одного преобразования. Преобразование не загружено.")},
-      {"not readable", true, "folder.csv", QStringLiteral("Файл импорта (%1) не прочитан. Преобразование не загружено.")},
+      {"not readable", true, "folder.csv",
+       QStringLiteral("Файл импорта (%1) не прочитан. Преобразование не загружено.")},
       {"CID-to-EPAF without a conversion", false, "headers.csv", noConversion},
   };
   QMenu* menu = f.menuBar()->actions().at(0)->menu();
@@ -968,7 +969,8 @@ TEST(ConfiguratorTables, ImportWithoutAConversionKeepsTheTable) {
     } else {
       f.ImportCidEpafAction->trigger();
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.Boxes.Shown.size() == 2; }, 5000)) << rig.BoxTexts().join('|').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.Boxes.Shown.size() == 2; }, 5000))
+        << rig.BoxTexts().join('|').toStdString();
     EXPECT_EQ(rig.BoxTexts(), (QStringList{"Есть загруженное преобразование. Загрузить новое?", c.Message.arg(file)}));
     EXPECT_EQ(rig.Boxes.Shown[1].Icon, TMsgIcon::Error);
     EXPECT_EQ(rig.Boxes.Shown[1].Title, c.EpafCid ? QStringLiteral("Преобразование кодов EPAF в коды ContactID")

@@ -32,7 +32,8 @@ namespace {
 struct TWindow {
   explicit TWindow(const QString& port) {
     const QDir folder(Folder.path());
-    QFile::copy(QStringLiteral(KORVAN_BIN_DIR "/KorvanGsm3Config.KorvanCid"), folder.filePath("KorvanGsm3Config.KorvanCid"));
+    QFile::copy(QStringLiteral(KORVAN_BIN_DIR "/KorvanGsm3Config.KorvanCid"),
+                folder.filePath("KorvanGsm3Config.KorvanCid"));
     QFile ini(folder.filePath("KorvanGsm3Config.ini"));
     if (ini.open(QIODevice::WriteOnly))
       ini.write("[ProgrammSet]\r\nControllerLogFileName=" + folder.filePath("logs/protocol.log").toUtf8() + "\r\n");
