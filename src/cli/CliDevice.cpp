@@ -285,6 +285,7 @@ int RunRead(const QStringList& arguments) {
                                    "и ФАЙЛ.KorvanCid.")});
   if (auto rc = cl.Parse(arguments, 1, 1)) return *rc;
   const QString file = cl.Plain().first();
+  if (const QString clash = ConfigurationNameClash(file); !clash.isEmpty()) return cl.UsageError(clash);
   TCliConfiguration configuration;
   if (!NewConfiguration(configuration)) return cliFailed;
   // The tables already beside FILE are the current tables: a table the device

@@ -16,6 +16,7 @@
 #include "config/SettingsFile.h"
 #include "config/SettingsKey.h"
 #include "config/SettingsXml.h"
+#include "workflows/ConfigurationFiles.h"
 #include "workflows/ProgramPaths.h"
 
 namespace {
@@ -25,10 +26,7 @@ const QString msgUnknownKey = QStringLiteral("Неизвестный парам�
 const QString msgNotAValue = QStringLiteral("Параметр %1 — группа или массив, а не значение");
 const QString msgBadAssignment = QStringLiteral("Ожидается КЛЮЧ=ЗНАЧЕНИЕ: %1");
 const QString msgFileExists = QStringLiteral("Файл %1 уже существует; --force перезаписывает его");
-const QString msgNotBlockLength = QStringLiteral("файл %1 не является блоком конфигурации: %2 байт вместо 4096");
-const QString msgNotBlockCrc = QStringLiteral("файл %1 не является блоком конфигурации: контрольная сумма не совпадает");
 const QString msgNotBlockRefused = QStringLiteral("Не записано: %1 (--force записывает его всё равно)");
-const QString msgNotBlockWarning = QStringLiteral("Внимание: %1");
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 QString FullPath(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
@@ -62,18 +60,6 @@ bool SaveFile(const QString& path, const TSettingsList& tree) {
   return false;
 }
 
-// Why Path is not a well-formed configuration block (length, checksum); empty
-// when it is one or cannot be read (loading reports that).
-QString NotConfigurationBlockReason(const QString& path) {
-  TByteArray block;
-  if (!ReadFileBytes(LocalPath(path), block)) return QString();
-  const QString full = FullPath(path);
-  if (block.size() != settingsBlockSize) return msgNotBlockLength.arg(full).arg(block.size());
-  const uint32_t stored = block[4092] | (block[4093] << 8) | (block[4094] << 16) | (uint32_t(block[4095]) << 24);
-  if (GetCrc32(block.data(), settingsImageMax, 0) != stored) return msgNotBlockCrc.arg(full);
-  return QString();
-}
-
 // Tree output goes out in one piece: hundreds of lines, one write.
 void Print(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
@@ -90,6 +76,7 @@ int RunNew(const QStringList& args) {
   cl.AddOption(forceOption);
   if (auto rc = cl.Parse(args, 1, 1)) return *rc;
   const QString file = cl.Plain().first();
+  if (const QString clash = ConfigurationNameClash(file); !clash.isEmpty()) return cl.UsageError(clash);
   TSettingsList tree;
   if (!BuildTree(tree)) return cliFailed;
 
@@ -234,7 +221,7 @@ int RunSet(const QStringList& args) {
       CliError(msgNotBlockRefused.arg(why));
       return cliFailed;
     }
-    CliError(msgNotBlockWarning.arg(why));
+    CliError(NotConfigurationBlockWarning(why));
   }
   if (fromJson) return CliSetFromJson(file, tree, cl.Value(fromJsonOption));
 
@@ -301,7 +288,8 @@ int RunDiff(const QStringList& args) {
 }  // namespace
 
 void CliWarnIfNotConfigurationBlock(const QString& path) {
-  if (const QString why = NotConfigurationBlockReason(path); !why.isEmpty()) CliError(msgNotBlockWarning.arg(why));
+  if (const QString why = NotConfigurationBlockReason(path); !why.isEmpty())
+    CliError(NotConfigurationBlockWarning(why));
 }
 
 namespace {

@@ -69,11 +69,8 @@ int RunImport(const TTablesArgs& a) {
       return false;
     }
     if (conversions == 0 && stats.Lines > 0) {
-      CliError(QStringLiteral("В файле импорта (%1) нет ни одного преобразования: все %2 непустых строк пропущены "
-                              "(поля разделяются ';'). Файл %3 не изменён.")
-                   .arg(csvName)
-                   .arg(stats.Lines)
-                   .arg(a.TablesFile));
+      CliError(Utf8(CodesMessage::CsvWithoutConversion(csvName.toStdString(), stats.Lines)) +
+               QStringLiteral(" Файл %1 не изменён.").arg(a.TablesFile));
       return false;
     }
     if (stats.Skipped > 0)

@@ -42,6 +42,14 @@ std::string TablesWriteError(const std::string& name) {
   return "Ошибка записи файла преобразования CID <-> EPAF (" + name + ").";
 }
 
+std::string CsvWithoutConversion(const std::string& name, size_t lines) {
+  std::string text = "В файле импорта (" + name + ") нет ни одного преобразования";
+  if (lines > 0) text += ": все " + std::to_string(lines) + " непустых строк пропущены (поля разделяются ';')";
+  return text + ".";
+}
+
+std::string CsvNotRead(const std::string& name) { return "Файл импорта (" + name + ") не прочитан."; }
+
 }  // namespace CodesMessage
 
 void Codes_SetMessageBox(TCodesMessageBox messageBox) { MessageBox() = std::move(messageBox); }

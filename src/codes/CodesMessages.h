@@ -32,6 +32,12 @@ std::string EmptyEpafCidInFile(const std::string& name);
 std::string EmptyCidEpafInCompanion(const std::string& name);
 std::string EmptyEpafCidInCompanion(const std::string& name);
 std::string TablesWriteError(const std::string& name);     // companion file not written
+// A CSV import that gives not a single conversion: the file, and how many of
+// its non-empty lines were skipped (none: the file holds no text).
+std::string CsvWithoutConversion(const std::string& name, size_t lines);
+// A CSV import file that could not be read to its end.
+std::string CsvNotRead(const std::string& name);
+inline constexpr const char* TableNotLoaded = "Преобразование не загружено.";
 // The default tables file of the program folder is missing or does not load.
 inline constexpr const char* MissingDefaultTables =
     "Отсутствует файл преобразования CID -> EPAF (KorvanGsm3Config.KorvanCid).";

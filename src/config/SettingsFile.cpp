@@ -25,6 +25,13 @@ bool BuildSettingsBlock(const TSettingsList* settings, TByteArray& block, bool l
   });
 }
 
+bool IsSettingsBlock(const TByteArray& block) {
+  if (block.size() != settingsBlockSize) return false;
+  uint32_t stored = 0;
+  for (size_t i = 0; i < 4; ++i) stored |= uint32_t(block[settingsImageMax + i]) << (8 * i);
+  return GetCrc32(block.data(), settingsImageMax, 0) == stored;
+}
+
 bool SaveSettingsToCmlFile(const std::string& fileName, const TSettingsList* settings) {
   return GuardedCall("TKorvanGsm3ConfigMainForm.SaveSettingsToCmlFile", false, [&] {
     TByteArray block;

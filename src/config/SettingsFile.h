@@ -17,6 +17,10 @@ bool BuildSettingsBlock(const TSettingsList* settings, TByteArray& block, bool l
 // is longer than the block can carry.
 TByteArray SettingsBlockOfImage(const TByteArray& image);
 
+// Block is a whole configuration block: 4096 bytes whose last four hold the
+// CRC-32 of the others.
+bool IsSettingsBlock(const TByteArray& block);
+
 // Writes the configuration block of Settings to FileName. The file is written
 // under a temporary name in the same folder and renamed over the target, so an
 // interrupted save leaves the old file or the new one, never a broken one.

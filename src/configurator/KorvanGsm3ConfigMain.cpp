@@ -70,6 +70,7 @@ const char* const txtVersion = " SW:";
 const char* const txtConfigFilter = "Файл конфигурации Korvan GSM III (*.KorvanCnf)";
 const char* const txtOpenConfigTitle = "Загрузить настройки из файла конфигурации";
 const char* const txtSaveConfigTitle = "Сохранить настройки в файл конфигурации";
+const char* const txtOpenAnyway = "Загрузить конфигурацию из этого файла?";
 const char* const txtTablesFilter = "Файл преобразования CID <-> EPAF (*.KorvanCid)";
 const char* const txtTablesTitle = "Загрузить преобразования CID -> EPAF";
 const char* const txtImportTitle = "Загрузить настройки из файла импорта";
@@ -102,6 +103,22 @@ void SetLabelColours(QLabel* label, const QColor& background, const QColor& text
 // Icons from the desktop theme, the style's own where the theme has none.
 QIcon ActionIcon(const char* themeName, QStyle::StandardPixmap fallback) {
   return QIcon::fromTheme(QString::fromLatin1(themeName), QApplication::style()->standardIcon(fallback));
+}
+
+// An import that could not be read, or gave not a single conversion, leaves
+// the live table as it was, with a message (in the box of the table's unit)
+// naming the file and the lines skipped. True when the import may be taken.
+bool ImportTaken(const QString& file, const TCsvReadStats& stats, int conversions,
+                 int (*showMessage)(const std::string&, int)) {
+  const std::string name = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()).toStdString();
+  std::string refused;
+  if (stats.Failed)
+    refused = CodesMessage::CsvNotRead(name);
+  else if (conversions == 0)
+    refused = CodesMessage::CsvWithoutConversion(name, stats.Lines);
+  if (refused.empty()) return true;
+  showMessage(refused + " " + CodesMessage::TableNotLoaded, mbIconError);
+  return false;
 }
 
 // Answers of the conversion units' boxes in their numeric form.
@@ -682,6 +699,13 @@ void TKorvanGsm3ConfigMainForm::OnNewActionExecute() {
 
 bool TKorvanGsm3ConfigMainForm::OpenConfiguration(const QString& fileName) {
   return GuardedCall("TKorvanGsm3ConfigMainForm.OnLoadFileActionExecute", false, [&] {
+    // Another kind of file (a table file, a CSV, a block with more after it)
+    // decodes into values nobody chose; the user decides whether to load it.
+    if (const QString why = NotConfigurationBlockReason(fileName); !why.isEmpty() && FMessages &&
+        FMessages->Show(QString::fromUtf8(ConfiguratorCaption),
+                        NotConfigurationBlockWarning(why) + QStringLiteral(".\r\n") + Text(txtOpenAnyway),
+                        TMsgIcon::Warning, TMsgButton::Yes | TMsgButton::No) != TMsgButton::Yes)
+      return false;
     const bool opened =
         OpenConfigurationFiles(fileName, FSettings.get(), FCidEpafList.get(), FEpafCidList.get(),
                                FPartObjNumberList.get(), FMessages, [this] { return SetLoadedParameters(); });
@@ -746,7 +770,10 @@ void TKorvanGsm3ConfigMainForm::OnImportCidEpafActionExecute() {
         FFileDialogs->OpenFileName(this, Text(txtImportTitle), Text(txtImportCidEpafFilter), QStringLiteral("csv"));
     if (file.isEmpty()) return;
     FCidEpafFile->LoadCidEpafFile(Local(file));
-    FCidEpafFile->FillCidEpafTypesList(FCidEpafList.get());
+    TCidEpafTypesList imported;
+    FCidEpafFile->FillCidEpafTypesList(&imported);
+    if (!ImportTaken(file, FCidEpafFile->ReadStats(), imported.GetCount(), CidEpaf_ShowMessage)) return;
+    FCidEpafList->Assign(&imported);
     CidEpafTablesReplaced();
   });
 }
@@ -760,7 +787,10 @@ void TKorvanGsm3ConfigMainForm::OnImportEpafCidActionExecute() {
         FFileDialogs->OpenFileName(this, Text(txtImportTitle), Text(txtImportEpafCidFilter), QStringLiteral("csv"));
     if (file.isEmpty()) return;
     FEpafCidFile->LoadEpafCidFile(Local(file));
-    FEpafCidFile->FillEpafCidTypesList(FEpafCidList.get());
+    TEpafCidList imported;
+    FEpafCidFile->FillEpafCidTypesList(&imported);
+    if (!ImportTaken(file, FEpafCidFile->ReadStats(), imported.ActiveCount(), EpafCid_ShowMessage)) return;
+    FEpafCidList->Assign(&imported);
     EpafCidTableReplaced();
   });
 }

@@ -999,8 +999,21 @@ bool TVexaController::CancelTransfer() {
     FDownloadPause.stop();
     FDownloadPending = false;
     if (FProtocol) FProtocol->Abort();
-    FPortState &= ~psWaiting;
-    if (FComPort && FComPort->IsOpen()) FComPort->Write(QByteArray(2, '\x18'));
+    // Back to lines, with nothing outstanding. The reader stays off until the
+    // next command: what the device says about the ended transfer is no
+    // answer to that command.
+    FCommand = dcNone;
+    FPortState = (FPortState & ~psWaiting) | psAnswered;
+    if (FDataPacket) {
+      FDataPacket->SetAutoEnable(false);
+      FDataPacket->SetEnabled(false);
+      FDataPacket->SetEndString(lineEnd);
+      FDataPacket->SetTimeoutTicks(ticksDefault);
+    }
+    // A device that refused or ignored the transfer command has taken the
+    // receiver's "C" requests (and the CAN CAN) into its command line: the
+    // line end closes that line, so the next command arrives on its own.
+    if (FComPort && FComPort->IsOpen()) FComPort->Write(QByteArray(2, '\x18') + "\r\n");
     if (FIsControllerLog) WriteControllerLog(logOut, "CAN CAN");
     return true;
   });

@@ -131,9 +131,10 @@ public:
   bool UploadBoot(const QString& fileName);
   void SetFileMask(const QString& fileName);
   // Ends a transfer that runs or waits for its start (an upload's go-ahead, the
-  // pause before a download): CAN CAN goes to the device, which returns to its
-  // command mode, and the engine stops without reporting. False when none was
-  // in progress. The owner closes the port once the bytes have left.
+  // pause before a download): CAN CAN and a line end go to the device, which
+  // returns to its command mode with an empty command line, the engine stops
+  // without reporting and the controller is ready for the next command. False
+  // when none was in progress.
   bool CancelTransfer();
 
   // State the owner reads when an event arrives.

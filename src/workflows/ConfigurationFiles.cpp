@@ -10,6 +10,7 @@
 #include "codes/EpafCid.h"
 #include "codes/PartObjNumber.h"
 #include "common/CommonUtils.h"
+#include "common/FileUtils.h"
 #include "config/Settings.h"
 #include "config/SettingsFile.h"
 #include "workflows/ConfiguratorSession.h"
@@ -39,6 +40,30 @@ QString Named(const char* before, const QString& path, const char* after) {
 
 QString CompanionFileName(const QString& configFile) {
   return QFile::decodeName(CidEpaf_CompanionFileName(Local(configFile)).c_str());
+}
+
+QString NotConfigurationBlockReason(const QString& fileName) {
+  TByteArray block;
+  if (!ReadFileBytes(Local(fileName), block) || block.empty()) return {};
+  const QString head =
+      QStringLiteral("файл %1 не является блоком конфигурации: ").arg(QFileInfo(fileName).absoluteFilePath());
+  if (block.size() != settingsBlockSize) return head + QStringLiteral("%1 байт вместо 4096").arg(block.size());
+  if (!IsSettingsBlock(block)) return head + QStringLiteral("контрольная сумма не совпадает");
+  return {};
+}
+
+QString NotConfigurationBlockWarning(const QString& reason) { return QStringLiteral("Внимание: ") + reason; }
+
+QString ConfigurationNameClash(const QString& fileName) {
+  const QFileInfo file(fileName);
+  const QFileInfo companion(CompanionFileName(fileName));
+  // The same path, or two names of one file.
+  const bool same = file.absoluteFilePath() == companion.absoluteFilePath() ||
+                    (file.exists() && companion.exists() && file.canonicalFilePath() == companion.canonicalFilePath());
+  if (!same) return {};
+  return Named("Имя файла конфигурации (", fileName,
+               ") совпадает с именем его файла преобразования CID <-> EPAF: таблицы записались бы поверх "
+               "конфигурации. Выберите имя с расширением .KorvanCnf. Конфигурация не записана.");
 }
 
 bool OpenConfigurationSettings(const QString& fileName, TSettingsList* settings, IMessageBoxes* messages,
@@ -108,6 +133,10 @@ bool SaveConfigurationSettings(const QString& fileName, TSettingsList* settings,
 
 bool SaveConfigurationFiles(const QString& fileName, TSettingsList* settings, TCidEpafTypesList* cidEpaf,
                             TEpafCidList* epafCid, TPartObjNumberList* objects, IMessageBoxes* messages) {
+  if (const QString clash = ConfigurationNameClash(fileName); !clash.isEmpty()) {
+    Error(messages, clash);
+    return false;
+  }
   if (!SaveConfigurationSettings(fileName, settings, messages)) return false;
   return GuardedCall("TKorvanGsm3ConfigMainForm.OnSaveFileActionExecute", false, [&] {
     const QString cid = CompanionFileName(fileName);

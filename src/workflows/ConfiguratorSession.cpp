@@ -74,11 +74,14 @@ TConfiguratorSession::TConfiguratorSession(TVexaController* controller, IMessage
   BlinkMessageTimer.setInterval(500);
   ResetWaitTimer.setSingleShot(true);
   ResetWaitTimer.setInterval(ScaledMs(30000, scale));
+  StorageSilenceTimer.setSingleShot(true);
+  StorageSilenceTimer.setInterval(ScaledMs(60000, scale));
   connect(&CheckAccountTimer, &QTimer::timeout, this, &TConfiguratorSession::OnCheckAccountTimer);
   connect(&WorkUploadDownloadTimer, &QTimer::timeout, this, &TConfiguratorSession::OnWorkUploadDownloadTimer);
   connect(&ShowMessageTimer, &QTimer::timeout, this, &TConfiguratorSession::OnShowMessageTimer);
   connect(&BlinkMessageTimer, &QTimer::timeout, this, &TConfiguratorSession::OnBlinkMessageTimer);
   connect(&ResetWaitTimer, &QTimer::timeout, this, &TConfiguratorSession::OnResetWaitTimer);
+  connect(&StorageSilenceTimer, &QTimer::timeout, this, &TConfiguratorSession::OnStorageSilenceTimer);
   if (Controller) {
     connect(Controller, &TVexaController::OnDeviceStateChange, this, &TConfiguratorSession::OnDeviceStateChange);
     connect(Controller, &TVexaController::OnPortStringPacket, this, &TConfiguratorSession::OnPortStringPacket);
@@ -201,6 +204,7 @@ void TConfiguratorSession::OnShowMessageTimer() {
 }
 
 void TConfiguratorSession::FinishTask(bool success) {
+  StorageSilenceTimer.stop();
   if (FTask == TSessionTask::None) return;
   FinishedTask = FTask;
   FTask = TSessionTask::None;
@@ -342,6 +346,8 @@ void TConfiguratorSession::OnXmodemStatus() {
 
 void TConfiguratorSession::OnPortTraceMessage() {
   GuardedCall("TKorvanGsm3ConfigMainForm.OnPortTraceMessage", [&] {
+    // Any trace line shows the device still at work.
+    if (StorageSilenceTimer.isActive()) StorageSilenceTimer.start();
     const QString answer = QString::fromLatin1(Controller->Answer().data(), static_cast<qsizetype>(Controller->Answer().size()));
     const int p = answer.toUpper().indexOf("#STORAGE:FORMAT");
     if (p < 0) return;
@@ -414,6 +420,11 @@ void TConfiguratorSession::TransferWaitEnded() {
   IsWaitingTransfer = false;
   WorkUploadDownloadTimer.stop();
   GuardedCall("TKorvanGsm3ConfigMainForm.TransferWaitEnded", [&] {
+    // A transfer still under way when its wait ends (30 s without progress,
+    // no go-ahead, an engine error) is cancelled on the line: otherwise the
+    // receiver goes on asking with "C" for its whole handshake time, and the
+    // device takes the requests for the start of its next command.
+    Controller->CancelTransfer();
     switch (Step) {
       case TStep::ReadSettings:
         return ContinueRead();
@@ -719,14 +730,24 @@ bool TConfiguratorSession::StorageFormatAction() {
     Controller->SetTraceMode(true);
     SetProgress(0, 100, true);
     if (!Controller->StartMakeFS()) {
-      Controller->SetTraceMode(false);
-      ErrorMessage(Text(txtNoAnswer));
-      SetBusy(false);
-      FinishTask(false);
+      StorageFormatUnanswered();
       return true;
     }
     ShowCurrentState();
     SetBusy(true);
+    StorageSilenceTimer.start();
     return true;
   });
+}
+
+// As for any answer that does not come: the device is to be reconnected.
+void TConfiguratorSession::StorageFormatUnanswered() {
+  Controller->SetTraceMode(false);
+  ErrorMessage(Text(txtNoAnswer));
+  SetBusy(false);
+  FinishTask(false);
+}
+
+void TConfiguratorSession::OnStorageSilenceTimer() {
+  GuardedCall("TKorvanGsm3ConfigMainForm.OnStorageSilenceTimer", [&] { StorageFormatUnanswered(); });
 }

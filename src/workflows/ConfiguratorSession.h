@@ -129,12 +129,14 @@ private:
   void ContinueWrite();
   void EndWrite(bool success);
   void FinishTask(bool success);
+  void StorageFormatUnanswered();
 
   void OnCheckAccountTimer();
   void OnWorkUploadDownloadTimer();
   void OnShowMessageTimer();
   void OnBlinkMessageTimer();
   void OnResetWaitTimer();
+  void OnStorageSilenceTimer();
 
   TVexaController* Controller;
   IMessageBoxes* Messages;
@@ -180,4 +182,7 @@ private:
   QTimer ShowMessageTimer;
   QTimer BlinkMessageTimer;
   QTimer ResetWaitTimer;
+  // Clearing the storage has no answer time-out (its trace lines may take
+  // long); a device silent this long has given up on it.
+  QTimer StorageSilenceTimer;
 };

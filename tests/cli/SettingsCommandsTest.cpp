@@ -308,6 +308,25 @@ TEST_F(CliSettings, NewKeepsExistingFilesUnlessForced) {
   EXPECT_EQ(Find(Json(cnf), {1})["value"].toInt(), 0);
 }
 
+// A configuration named like its companion (.KorvanCid) would have the tables
+// written over it: the commands that save a pair refuse the name before they
+// write or read anything.
+TEST_F(CliSettings, ConfigurationNamedLikeItsCompanionIsRefused) {
+  const QString cid = File("pair.KorvanCid");
+  for (const QStringList& args : {QStringList{"new", cid}, QStringList{"new", cid, "--force"},
+                                  QStringList{"read", cid, "--port", File("none"), "--wait", "1"}}) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    const TRun r = Run(args);
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_TRUE(r.Err.startsWith("Имя файла конфигурации (" + cid +
+                                 ") совпадает с именем его файла преобразования CID <-> EPAF: таблицы записались бы "
+                                 "поверх конфигурации. Выберите имя с расширением .KorvanCnf. Конфигурация не "
+                                 "записана.\n"))
+        << r.Err.toStdString();
+    EXPECT_FALSE(QFile::exists(cid));
+  }
+}
+
 TEST_F(CliSettings, SetWritesOnlyIntoConfigurationBlocksUnlessForced) {
   const QString good = File("g.KorvanCnf");
   ASSERT_EQ(Run({"new", good}).ExitCode, 0);

@@ -570,11 +570,14 @@ struct TFiles {
     ASSERT_TRUE(SaveSettingsToCmlFile(Local(Path(name)), &tree));
   }
   // A block holding only the account: every other setting keeps its value.
-  void AccountOnly(const char* name, int account) {
+  void AccountOnly(const char* name, int account) { WriteBytes(Path(name), AccountOnlyBlock(account)); }
+  static QByteArray AccountOnlyBlock(int account) {
     QByteArray block(4096, char(0xFF));
     const char tag[] = {1, 4, char(account & 0xFF), char(account >> 8), 0, 0};
     block.replace(0, 6, QByteArray(tag, 6));
-    WriteBytes(Path(name), block);
+    const uint32_t crc = GetCrc32(reinterpret_cast<const uint8_t*>(block.constData()), 4092, 0);
+    for (int i = 0; i < 4; ++i) block[4092 + i] = static_cast<char>(crc >> (8 * i));
+    return block;
   }
   // What a test table file holds.
   enum TContent { ctBoth, ctEmpty, ctEpafOnly, ctCidOnly, ctNoVersion, ctNone };
@@ -673,6 +676,66 @@ TEST(ConfiguratorFiles, OpenShowsEveryMessageInItsOrder) {
   EXPECT_TRUE(rig.Boxes.Shown.isEmpty());
 }
 
+// A file that is not a configuration block (a table file, a CSV, a block with
+// more after it or a wrong checksum) would load values nobody chose: the
+// window warns as korvan-cli does and loads it only after "Да".
+TEST(ConfiguratorFiles, OpeningAFileThatIsNoConfigurationBlockAsksFirst) {
+  TWindowRig rig;
+  ASSERT_TRUE(rig.Start());
+  TKorvanGsm3ConfigMainForm& f = *rig.Form;
+  TFiles files(rig.Path(""));
+  files.Tables("tables.KorvanCid", TFiles::ctBoth, 0);
+  const QByteArray block = TFiles::AccountOnlyBlock(4321);
+  QByteArray badChecksum = block;
+  badChecksum[4095] = static_cast<char>(badChecksum[4095] ^ 1);
+  WriteBytes(rig.Path("longer.KorvanCnf"), block + "random bytes");
+  WriteBytes(rig.Path("checksum.KorvanCnf"), badChecksum);
+  WriteBytes(rig.Path("import.csv"), "SN;1602;;\r\n");
+  const QString tablesSize = QString::number(Bytes(rig.Path("tables.KorvanCid")).size());
+  const struct {
+    const char* File;
+    QString Why;
+    bool Loads;  // after "Да", the account comes from the file
+  } cases[] = {
+      {"tables.KorvanCid", tablesSize + " байт вместо 4096", false},
+      {"import.csv", "11 байт вместо 4096", false},
+      {"longer.KorvanCnf", "4108 байт вместо 4096", true},
+      {"checksum.KorvanCnf", "контрольная сумма не совпадает", true},
+  };
+  auto* open = f.findChild<QToolBar*>("ToolBar")->widgetForAction(f.LoadFileAction);
+  ASSERT_NE(open, nullptr);
+  for (const auto& c : cases) {
+    for (const TMsgButton answer : {TMsgButton::No, TMsgButton::Yes}) {
+      SCOPED_TRACE(std::string(c.File) + (answer == TMsgButton::Yes ? " Да" : " Нет"));
+      f.NewAction->trigger();
+      const QString file = rig.Path(QString::fromUtf8(c.File));
+      rig.Boxes.Shown.clear();
+      rig.Boxes.Answers = {answer};
+      rig.Dialogs.Answers = {file};
+      QTest::mouseClick(open, Qt::LeftButton);
+      ASSERT_FALSE(rig.Boxes.Shown.isEmpty());
+      EXPECT_EQ(rig.Boxes.Shown[0].Text, "Внимание: файл " + file + " не является блоком конфигурации: " + c.Why +
+                                             ".\r\nЗагрузить конфигурацию из этого файла?");
+      EXPECT_EQ(rig.Boxes.Shown[0].Icon, TMsgIcon::Warning);
+      EXPECT_EQ(rig.Boxes.Shown[0].Buttons, TMsgButton::Yes | TMsgButton::No);
+      if (answer == TMsgButton::No) {
+        EXPECT_EQ(rig.Boxes.Shown.size(), 1);
+        EXPECT_EQ(rig.Account(), "0");
+      } else if (c.Loads) {
+        EXPECT_EQ(rig.Account(), "4321");
+      }
+    }
+  }
+  // A configuration block opens without a question.
+  files.Settings("plain.KorvanCnf", 4321);
+  files.Tables("plain.KorvanCid", TFiles::ctBoth, 0);
+  rig.Boxes.Shown.clear();
+  rig.Dialogs.Answers = {rig.Path("plain.KorvanCnf")};
+  QTest::mouseClick(open, Qt::LeftButton);
+  EXPECT_TRUE(rig.Boxes.Shown.isEmpty()) << rig.BoxTexts().join('|').toStdString();
+  EXPECT_EQ(rig.Account(), "4321");
+}
+
 TEST(ConfiguratorFiles, SaveAsWritesThePairOrSaysWhyNot) {
   TWindowRig rig;
   ASSERT_TRUE(rig.Start());
@@ -694,6 +757,11 @@ TEST(ConfiguratorFiles, SaveAsWritesThePairOrSaysWhyNot) {
       {"companion not writable", "4321", "taken.KorvanCnf", true,
        {"Ошибка записи файла преобразования CID <-> EPAF (%2)."}, true},
       {"invalid account", "99999", "never.KorvanCnf", false, {"*"}, false},
+      // The tables would be written over the block.
+      {"named like its companion", "4321", "pair.KorvanCid", true,
+       {"Имя файла конфигурации (%1) совпадает с именем его файла преобразования CID <-> EPAF: таблицы записались бы "
+        "поверх конфигурации. Выберите имя с расширением .KorvanCnf. Конфигурация не записана."},
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -856,15 +924,61 @@ TEST(ConfiguratorTables, ImportAndExportEpafToCid) {
                "Файл импорта преобразования EPAF -> CID (*.csv)");
   EXPECT_EQ(f.EpafCidList()->ActiveCount(), 1);
   EXPECT_TRUE(f.ExportEpafCidAction->isEnabled());
+}
 
-  // A file without a usable line empties the table: nothing left to export.
-  WriteBytes(rig.Path("none.csv"), "header only\r\n");
-  rig.Boxes.Answers = {TMsgButton::Yes};
-  rig.Dialogs.Answers = {rig.Path("none.csv")};
-  f.ImportEpafCidAction->trigger();
-  EXPECT_EQ(f.EpafCidList()->ActiveCount(), 0);
-  EXPECT_FALSE(f.ExportEpafCidAction->isEnabled());
-  EXPECT_TRUE(f.ImportEpafCidAction->isEnabled());
+// An import that gives not a single conversion, or cannot be read, keeps the
+// table (after the user's "Да") and says why, naming the file. The EPAF-to-CID
+// import is chosen in the menu; the CID-to-EPAF one is not on show.
+TEST(ConfiguratorTables, ImportWithoutAConversionKeepsTheTable) {
+  TWindowRig rig;
+  ASSERT_TRUE(rig.Start());
+  TKorvanGsm3ConfigMainForm& f = *rig.Form;
+  WriteBytes(rig.Path("headers.csv"), "Код EPAF;Коды ContactID\r\nAB;1602\r\nab;1602;;\r\n");
+  WriteBytes(rig.Path("empty.csv"), "");
+  QDir(rig.Folder.path()).mkdir("folder.csv");
+  const QString noConversion = QStringLiteral(
+      "В файле импорта (%1) нет ни одного преобразования: все 3 непустых строк пропущены (поля разделяются ';'). "
+      "Преобразование не загружено.");
+  const struct {
+    const char* Name;
+    bool EpafCid;  // the EPAF-to-CID import, else the CID-to-EPAF one
+    const char* File;
+    QString Message;  // %1 = the file
+  } cases[] = {
+      {"lines that are no conversions", true, "headers.csv", noConversion},
+      {"empty file", true, "empty.csv",
+       QStringLiteral("В файле импорта (%1) нет ни одного преобразования. Преобразование не загружено.")},
+      {"not readable", true, "folder.csv",
+       QStringLiteral("Файл импорта (%1) не прочитан. Преобразование не загружено.")},
+      {"CID-to-EPAF without a conversion", false, "headers.csv", noConversion},
+  };
+  QMenu* menu = f.menuBar()->actions().at(0)->menu();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const int cidRows = f.CidEpafList()->GetCount();
+    const int epafRows = f.EpafCidList()->ActiveCount();
+    ASSERT_GT(c.EpafCid ? epafRows : cidRows, 0);
+    const QString file = rig.Path(QString::fromUtf8(c.File));
+    rig.Boxes.Shown.clear();
+    rig.Boxes.Answers = {TMsgButton::Yes};
+    rig.Dialogs.Answers = {file};
+    if (c.EpafCid) {
+      menu->popup(f.mapToGlobal(QPoint(10, 10)));
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(f.ImportEpafCidAction).center());
+    } else {
+      f.ImportCidEpafAction->trigger();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.Boxes.Shown.size() == 2; }, 5000))
+        << rig.BoxTexts().join('|').toStdString();
+    EXPECT_EQ(rig.BoxTexts(), (QStringList{"Есть загруженное преобразование. Загрузить новое?", c.Message.arg(file)}));
+    EXPECT_EQ(rig.Boxes.Shown[1].Icon, TMsgIcon::Error);
+    EXPECT_EQ(rig.Boxes.Shown[1].Title, c.EpafCid ? QStringLiteral("Преобразование кодов EPAF в коды ContactID")
+                                                  : QStringLiteral("Преобразование кодов ContactID в коды EPAF"));
+    EXPECT_EQ(f.CidEpafList()->GetCount(), cidRows);
+    EXPECT_EQ(f.EpafCidList()->ActiveCount(), epafRows);
+    EXPECT_TRUE(f.ExportEpafCidAction->isEnabled());
+  }
 }
 
 }  // namespace

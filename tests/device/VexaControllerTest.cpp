@@ -649,6 +649,53 @@ TEST(VexaControllerTransfers, DownloadsCompleteWithTheirDataCodeWhichStays) {
   }
 }
 
+// A transfer given up ends on the line: the engine stops, the device gets
+// CAN CAN and a line end (which closes the command line the receiver's "C"
+// requests went into), and the controller takes the next command at once.
+// What the device says about the ended transfer is not taken for its answer.
+TEST(VexaControllerTransfers, CancelledTransferLeavesTheControllerReadyForTheNextCommand) {
+  struct TCase {
+    const char* Name;
+    std::function<bool(TTransferRig&)> Start;
+    const char* DeviceSaid;  // before the cancel
+  };
+  const TCase cases[] = {
+      {"download waiting for its first block",
+       [](TTransferRig& r) {
+         return r.Controller.DownloadSettings(r.Dir.filePath("download.bin")) &&
+                WaitFor([&] { return r.Link->Written.endsWith('C'); }, 5000);
+       },
+       "UNKNOWN_COMMAND\r"},
+      {"upload refused", [](TTransferRig& r) { return r.Controller.UploadSettings(r.File("s.KorvanCnf", "x")); },
+       "ERROR\r"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTransferRig rig;
+    rig.ConnectMain();
+    rig.Events->Packets.clear();
+    EXPECT_FALSE(rig.Controller.CancelTransfer()) << "nothing to cancel";
+    ASSERT_TRUE(c.Start(rig));
+    rig.Link->Play(c.DeviceSaid);
+    rig.Link->TakeWritten();
+    ASSERT_TRUE(rig.Controller.CancelTransfer());
+    EXPECT_EQ(rig.Link->TakeWritten(), QByteArray("\x18\x18\r\n"));
+    EXPECT_FALSE(rig.Controller.Protocol()->IsActive());
+    EXPECT_FALSE(rig.Controller.AnswerTimer().isActive());
+    EXPECT_EQ(rig.Controller.DataPacket()->EndString(), "\r");
+    EXPECT_TRUE(rig.Controller.IsReady());
+    EXPECT_EQ(rig.Controller.Command(), dcNone);
+    rig.Link->Play("UNKNOWN_COMMAND\r");
+    EXPECT_TRUE(rig.Events->Packets.empty());
+    ASSERT_TRUE(rig.Controller.GetAccount());
+    EXPECT_EQ(rig.Link->TakeWritten(), QByteArray("ACCOUNT?\r\n"));
+    rig.Link->Play("ACCOUNT=5\r");
+    EXPECT_EQ(Packets(*rig.Events), (TPackets{{dcAccount, true}}));
+    EXPECT_EQ(rig.Controller.Account(), 5);
+    EXPECT_EQ(rig.Events->XmodemErrors, 0);
+  }
+}
+
 TEST(VexaControllerTransfers, RequestCharactersMustStartALine) {
   for (const QByteArray& answer : {QByteArray("CCCCCC"), QByteArray("\nCCCCCC"), QByteArray("xCCCCCC")}) {
     TTransferRig rig;

@@ -455,6 +455,9 @@ TEST(ConfiguratorSession, CommandFailuresEndTheBusyState) {
       {"clock unanswered", "TIME=", TFakeFault::Silent, &TConfiguratorSession::SetDateTimeAction, txtNoAnswer},
       {"storage refused", "storage_format", TFakeFault::Refuse, &TConfiguratorSession::StorageFormatAction,
        txtWrongAnswer},
+      // No trace line and no answer for 60 s: the clearing has no answer time-out of its own.
+      {"storage unanswered", "storage_format", TFakeFault::Silent, &TConfiguratorSession::StorageFormatAction,
+       txtNoAnswer},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -467,7 +470,19 @@ TEST(ConfiguratorSession, CommandFailuresEndTheBusyState) {
     EXPECT_TRUE(rig.Session->StateIsError());
     EXPECT_FALSE(rig.Session->Busy());
     EXPECT_TRUE(rig.Session->CanClose());
+    EXPECT_FALSE(rig.Controller.TraceMode());
   }
+}
+
+// The 60 s of silence count from the last trace line: a long clearing that
+// keeps reporting runs to its end.
+TEST(ConfiguratorSession, ClearStorageThatKeepsReportingIsNotCutShort) {
+  TRig rig;
+  rig.Boxes.Answers = {TMsgButton::Yes};
+  rig.Device->StorageStepMs = 500;  // 2 s in all, the silence bound is 1.2 s here
+  ASSERT_TRUE(rig.Connect());
+  EXPECT_EQ(rig.Run(&TConfiguratorSession::StorageFormatAction), true);
+  EXPECT_EQ(rig.BoxTexts().mid(1), QStringList{QStringLiteral("Очистка хранилища завершена")});
 }
 
 TEST(ConfiguratorSession, ActionRefusedWhileACommandIsOutstandingEndsItsBusyState) {

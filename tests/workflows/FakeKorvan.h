@@ -76,6 +76,7 @@ public:
   // How long the device is away after "RESET"; negative: it never comes back.
   int RestartMs = 20;
   QStringList StorageProgress = {"#STORAGE:FORMAT 25%", "#STORAGE:FORMAT 50%", "#STORAGE:FORMAT 75%"};
+  int StorageStepMs = 0;  // before each progress line and the final "OK"
   QMap<QString, TFakeFault> Faults;  // by command line
   QStringList Commands;              // every command line received
 
@@ -117,8 +118,10 @@ private:
     if (line == "ACCOUNT?") return Answer("ACCOUNT=" + QString::number(Account));
     if (line == "RESET") return Restart();
     if (line == "storage_format") {
-      for (const auto& p : StorageProgress) Answer(p);
-      return Answer("OK");
+      int at = 0;
+      for (const QString& p : StorageProgress + QStringList{"OK"})
+        QTimer::singleShot(at += StorageStepMs, this, [this, p] { Answer(p); });
+      return;
     }
     if (line == "UPLOAD_SETTINGS") return StartReceive(&StoredSettings, unplug);
     if (line == "UPLOAD_CID2EPAF") return StartReceive(&StoredTables, unplug);

@@ -59,12 +59,6 @@ bool Milliseconds(const QString& value, int& ms) {
   return true;
 }
 
-bool ValidConfigurationBlock(const TByteArray& block) {
-  if (block.size() != settingsBlockSize) return false;
-  const uint32_t stored = block[4092] | (block[4093] << 8) | (block[4094] << 16) | (uint32_t(block[4095]) << 24);
-  return GetCrc32(block.data(), 4092, 0) == stored;
-}
-
 }  // namespace
 
 bool TSimFaults::Add(const QString& word) {
@@ -368,7 +362,7 @@ bool TSimDevice::MainCommand(const QByteArray& line) {
   } else if (line == "SETTINGS_RESTORE") {
     // Only a whole block with a matching checksum replaces the configuration in use.
     TByteArray block;
-    bool ok = ReadFileBytes(StatePath(cSettingsUploaded).toStdString(), block) && ValidConfigurationBlock(block);
+    bool ok = ReadFileBytes(StatePath(cSettingsUploaded).toStdString(), block) && IsSettingsBlock(block);
     if (ok) {
       QFile::remove(StatePath(cSettings));
       ok = QFile::rename(StatePath(cSettingsUploaded), StatePath(cSettings));
