@@ -162,7 +162,7 @@ bool TSettingsPanelFrame::InitSettings() {
 bool TSettingsPanelFrame::ReadDataFromForm() {
   return GuardedCall("TSettingsPanelFrame.ReadDataFromForm", false, [&] {
     if (!FFrame) return true;
-    if (FFrame->Apply()) return true;
+    if (FFrame->CommitEdits() && FFrame->Apply()) return true;
     if (!FOpen) ShowInfoPanel();
     return false;
   });

@@ -33,7 +33,7 @@ public:
   void SetIsEnabled(bool enabled);
 
   bool InitSettings();
-  // The frame's Apply; on failure the body opens.
+  // The frame's open cell editors committed, then its Apply; on failure the body opens.
   bool ReadDataFromForm();
   bool LoadParameters();
   // A validator of Frame failed: open the body when it is closed.
