@@ -36,6 +36,7 @@
 #include "common/CommonUtils.h"
 #include "config/Settings.h"
 #include "config/SettingsXml.h"
+#include "configurator/StatusTextLabel.h"
 #include "device/VexaController.h"
 #include "editors/CidEpafSettings.h"
 #include "editors/CsdSettings.h"
@@ -82,6 +83,8 @@ const char* const txtExportEpafCidFilter = "Файл экспорта преоб
 // The window opens centred with this client area.
 constexpr int ClientWidth = 1037;
 constexpr int ClientHeight = 802;
+// The status bar's progress panel.
+constexpr int ProgressWidth = 200;
 const char* const PlacementSection = "FormStorage";
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -284,10 +287,8 @@ void TKorvanGsm3ConfigMainForm::CreateActions() {
     action->setObjectName(QString::fromLatin1(name));
     // Toolbar buttons show the caption as it is ("Сохранить конфигурацию как...").
     action->setIconText(Text(caption));
-    if (hint) {
-      action->setToolTip(Text(hint));
-      action->setStatusTip(Text(hint));
-    }
+    // The hint is a tool tip only: the status bar keeps the device state on show.
+    if (hint) action->setToolTip(Text(hint));
     connect(action, &QAction::triggered, this, handler);
     return action;
   };
@@ -343,29 +344,31 @@ void TKorvanGsm3ConfigMainForm::CreateActions() {
 }
 
 void TKorvanGsm3ConfigMainForm::CreateStatusBar() {
-  auto panel = [this](const char* name, int width) {
-    auto* label = new QLabel(this);
+  // Permanent panels: nothing the toolkit shows in the bar hides them.
+  auto panel = [this](QLabel* label, const char* name, int width) {
     label->setObjectName(QString::fromLatin1(name));
     label->setAutoFillBackground(true);
-    label->setFixedWidth(width);
     label->setTextFormat(Qt::PlainText);
-    statusBar()->addWidget(label);
+    if (width > 0) label->setFixedWidth(width);
+    statusBar()->addPermanentWidget(label, width > 0 ? 0 : 1);
     return label;
   };
-  VersionStatus = panel("VersionStatus", 180);
+  VersionStatus = panel(new QLabel(this), "VersionStatus", 180);
   // 70 pixels, or what the longer of the two words needs in the desktop's font.
   const QFontMetrics metrics(font());
   const int connectionWidth =
       std::max({70, metrics.horizontalAdvance(Text(txtConnected)) + 8, metrics.horizontalAdvance(Text(txtDisconnected)) + 8});
-  ConnectionStatus = panel("ConnectionStatus", connectionWidth);
+  ConnectionStatus = panel(new QLabel(this), "ConnectionStatus", connectionWidth);
   ConnectionStatus->setAlignment(Qt::AlignCenter);
-  StateStatus = panel("StateStatus", 350);
+  // The state takes the width the others leave.
+  StateStatus = static_cast<TStatusTextLabel*>(panel(new TStatusTextLabel(this), "StateStatus", 0));
   ProgressBar = new QProgressBar(this);
   ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
   ProgressBar->setRange(0, 0);
   ProgressBar->setTextVisible(false);
+  ProgressBar->setFixedWidth(ProgressWidth);
   ProgressBar->hide();
-  statusBar()->addWidget(ProgressBar, 1);
+  statusBar()->addPermanentWidget(ProgressBar);
   statusBar()->setSizeGripEnabled(true);
   SetLabelColours(ConnectionStatus, StatusRed, StatusYellow);
   ConnectionStatus->setText(Text(txtDisconnected));
