@@ -39,6 +39,7 @@
 #include "configurator/StatusTextLabel.h"
 #include "device/VexaController.h"
 #include "editors/CidEpafSettings.h"
+#include "editors/ContextMenuKeys.h"
 #include "editors/CsdSettings.h"
 #include "editors/CspSettings.h"
 #include "editors/EpafCidSettings.h"
@@ -340,6 +341,10 @@ void TKorvanGsm3ConfigMainForm::CreateActions() {
   FToolBar->addAction(StorageFormatAction);
   // The bar belongs to the window: no pop-up to hide it.
   FToolBar->toggleViewAction()->setEnabled(false);
+  // Tab reaches every button ("Установить время" is on no menu); a click
+  // leaves the focus where it was, so a cell being typed into stays so.
+  for (QAction* a : FToolBar->actions())
+    if (!a->isSeparator()) FToolBar->widgetForAction(a)->setFocusPolicy(Qt::TabFocus);
   setContextMenuPolicy(Qt::NoContextMenu);
 }
 
@@ -381,11 +386,14 @@ void TKorvanGsm3ConfigMainForm::CreatePanels() {
   FInfoScrollBox->setWidgetResizable(true);
   FInfoScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   FInfoScrollBox->verticalScrollBar()->setSingleStep(20);
+  // The box itself is no stop of Tab: its captions and controls are.
+  FInfoScrollBox->setFocusPolicy(Qt::NoFocus);
   FPanelArea = new QWidget;
   FPanelArea->setObjectName(QStringLiteral("PanelArea"));
-  // The panel-area pop-up.
+  // The panel-area pop-up, also by the context-menu key and Shift+F10.
   FPanelArea->setContextMenuPolicy(Qt::ActionsContextMenu);
   FPanelArea->addActions({OpenAllAction, CloseAllAction});
+  new TContextMenuKeys(FPanelArea);
   auto* stack = new QVBoxLayout(FPanelArea);
   stack->setContentsMargins(0, 0, 0, 0);
   stack->setSpacing(0);
@@ -426,6 +434,7 @@ void TKorvanGsm3ConfigMainForm::OnStartProgramTimer() {
     SetController();
     SetPanels();
     SetLabelPanels();
+    SetTabOrder();
     HideInfoPanels();
     DeleteTempFiles();
     return SetDefaultParameters();
@@ -506,6 +515,17 @@ void TKorvanGsm3ConfigMainForm::SetLabelPanels() {
     frame->SetMessageBoxes(FMessages);
     panel->SetSettingsFrame(frame);
   }
+}
+
+void TKorvanGsm3ConfigMainForm::SetTabOrder() {
+  // The toolbar, then down the panels as they stand on screen.
+  QList<QWidget*> order;
+  for (QAction* a : FToolBar->actions())
+    if (!a->isSeparator()) order << FToolBar->widgetForAction(a);
+  QLayout* stack = FPanelArea->layout();
+  for (int i = 0; i < stack->count(); ++i)
+    if (auto* panel = qobject_cast<TSettingsPanelFrame*>(stack->itemAt(i)->widget())) order << panel->TabStops();
+  for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void TKorvanGsm3ConfigMainForm::HideInfoPanels() {

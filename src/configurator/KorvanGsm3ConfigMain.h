@@ -174,6 +174,7 @@ private:
   void SetController();
   void SetPanels();
   void SetLabelPanels();
+  void SetTabOrder();
   void HideInfoPanels();
   void ShowInfoPanels();
   void SetIsEnabledPanels(bool value);

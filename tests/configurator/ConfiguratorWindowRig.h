@@ -15,6 +15,7 @@
 #include "FakeKorvan.h"
 #include "configurator/KorvanGsm3ConfigMain.h"
 #include "configurator/StatusTextLabel.h"
+#include "editors/PanelCaption.h"
 #include "device/VexaController.h"
 #include "editors/MainSettings.h"
 #include "workflows/ConfiguratorSession.h"

@@ -42,6 +42,7 @@
 #include "editors/ConversionSettingsFrame.h"
 #include "editors/MainSettings.h"
 #include "editors/SettingsPanel.h"
+#include "editors/Translations.h"
 #include "workflows/ConfiguratorSession.h"
 #include "workflows/MessageBoxes.h"
 
@@ -775,6 +776,8 @@ TEST(ConfiguratorTables, ImportAndExportEpafToCid) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // The toolkit's own texts in Russian, as the program loads them.
+  LoadRussianTranslations(app);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
