@@ -71,14 +71,8 @@ QString OperatorName(const QByteArray& block) {
   return QString::fromStdString(tree.GetSetting(2, 2, 0, 0, -1)->GetStrValue());
 }
 
-class ConfiguratorOpenCell : public ::testing::Test {
+class ConfiguratorOpenCell : public ConnectedWindowTest {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(Rig.StartConnected());
-    Rig.Form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Rig.Form.get()));
-  }
-  TKorvanGsm3ConfigMainForm& Form() { return *Rig.Form; }
   QTableView* Operators() {
     OpenByClick(Form().Panel(piCsp));
     return static_cast<TCspSettingsFrame*>(Form().Frame(piCsp))->View;
@@ -87,8 +81,6 @@ protected:
     OpenByClick(Form().Panel(piOnline));
     return static_cast<TOnlineSettingsFrame*>(Form().Frame(piOnline))->View;
   }
-
-  TWindowRig Rig;
 };
 
 // MEGAFON's name typed over, no Enter, "Записать" clicked in the toolbar and

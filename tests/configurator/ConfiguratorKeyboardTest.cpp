@@ -21,15 +21,8 @@
 
 namespace {
 
-class ConfiguratorKeyboard : public ::testing::Test {
+class ConfiguratorKeyboard : public ConnectedWindowTest {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(Rig.StartConnected());
-    Rig.Form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Rig.Form.get()));
-  }
-  TKorvanGsm3ConfigMainForm& Form() { return *Rig.Form; }
-
   // Presses Key on the focused control.
   static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QWidget* focus = QApplication::focusWidget();
@@ -38,7 +31,8 @@ protected:
   }
   // Tab until Target has the focus; false when the walk comes round without it.
   static bool TabTo(QWidget* target) {
-    for (int i = 0; i < 300 && QApplication::focusWidget() != target; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    for (int i = 0; i < 300 && QApplication::focusWidget() != target; ++i)
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     return QApplication::focusWidget() == target;
   }
   // Presses Key (with Modifiers) for a pop-up menu, then runs Choose on the
@@ -64,8 +58,6 @@ protected:
     EXPECT_TRUE(QTest::qWaitForWindowActive(window));
     return texts;
   }
-
-  TWindowRig Rig;
 };
 
 // Controls a person works with: buttons, boxes, lists, grids, panel captions.

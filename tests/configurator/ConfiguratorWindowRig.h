@@ -117,3 +117,17 @@ inline void WriteBytes(const QString& name, const QByteArray& bytes) {
 }
 
 inline std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// The window connected to the device in the test process, active, for tests
+// that drive it with the pointer and the keys.
+class ConnectedWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(Rig.StartConnected());
+    Rig.Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Rig.Form.get()));
+  }
+  TKorvanGsm3ConfigMainForm& Form() { return *Rig.Form; }
+
+  TWindowRig Rig;
+};
