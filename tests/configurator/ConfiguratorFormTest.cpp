@@ -190,7 +190,7 @@ TEST(ConfiguratorStatusBar, KeepsTheDeviceStateWhileThePointerRestsOnAButton) {
 TEST(ConfiguratorStatusBar, ShowsALongStateTextWhole) {
   TWindowRig rig;
   rig.Faults["TIME="] = TFakeFault::Silent;
-  rig.UseDevice(0.02);
+  rig.UseDevice(0.05);
   ASSERT_TRUE(rig.Start());
   TKorvanGsm3ConfigMainForm& f = *rig.Form;
   ASSERT_TRUE(QTest::qWaitFor([&] { return f.Session()->Connected(); }, 5000));
