@@ -17,8 +17,7 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${KORVAN_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n")
 # The summary is the first line of the control field; this is the rest.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Installers attach the Korvan GSM III to a PC by USB and use these programs:
 KorvanGsm3Config, the configurator (configuration, Contact ID <-> EPAF

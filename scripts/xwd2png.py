@@ -4,6 +4,10 @@ file) to PNG, optionally cropped: xwd2png.py IN.xwd OUT.png [X Y W H]."""
 import struct, sys, zlib
 
 def main():
+    asked = sys.argv[1:2] in (["-h"], ["--help"])
+    if asked or len(sys.argv) not in (3, 7):
+        print("usage: xwd2png.py IN.xwd OUT.png [X Y W H]\n" + __doc__, file=sys.stdout if asked else sys.stderr)
+        sys.exit(0 if asked else 2)
     data = open(sys.argv[1], "rb").read()
     f = struct.unpack(">25I", data[:100])
     header_size, bpp, bytes_per_line, ncolors = f[0], f[11], f[12], f[19]

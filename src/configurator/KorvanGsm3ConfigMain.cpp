@@ -36,8 +36,10 @@
 #include "common/CommonUtils.h"
 #include "config/Settings.h"
 #include "config/SettingsXml.h"
+#include "configurator/StatusTextLabel.h"
 #include "device/VexaController.h"
 #include "editors/CidEpafSettings.h"
+#include "editors/ContextMenuKeys.h"
 #include "editors/CsdSettings.h"
 #include "editors/CspSettings.h"
 #include "editors/EpafCidSettings.h"
@@ -83,6 +85,8 @@ const char* const txtExportEpafCidFilter = "Файл экспорта преоб
 // The window opens centred with this client area.
 constexpr int ClientWidth = 1037;
 constexpr int ClientHeight = 802;
+// The status bar's progress panel.
+constexpr int ProgressWidth = 200;
 const char* const PlacementSection = "FormStorage";
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -301,10 +305,8 @@ void TKorvanGsm3ConfigMainForm::CreateActions() {
     action->setObjectName(QString::fromLatin1(name));
     // Toolbar buttons show the caption as it is ("Сохранить конфигурацию как...").
     action->setIconText(Text(caption));
-    if (hint) {
-      action->setToolTip(Text(hint));
-      action->setStatusTip(Text(hint));
-    }
+    // The hint is a tool tip only: the status bar keeps the device state on show.
+    if (hint) action->setToolTip(Text(hint));
     connect(action, &QAction::triggered, this, handler);
     return action;
   };
@@ -356,33 +358,39 @@ void TKorvanGsm3ConfigMainForm::CreateActions() {
   FToolBar->addAction(StorageFormatAction);
   // The bar belongs to the window: no pop-up to hide it.
   FToolBar->toggleViewAction()->setEnabled(false);
+  // Tab reaches every button ("Установить время" is on no menu); a click
+  // leaves the focus where it was, so a cell being typed into stays so.
+  for (QAction* a : FToolBar->actions())
+    if (!a->isSeparator()) FToolBar->widgetForAction(a)->setFocusPolicy(Qt::TabFocus);
   setContextMenuPolicy(Qt::NoContextMenu);
 }
 
 void TKorvanGsm3ConfigMainForm::CreateStatusBar() {
-  auto panel = [this](const char* name, int width) {
-    auto* label = new QLabel(this);
+  // Permanent panels: nothing the toolkit shows in the bar hides them.
+  auto panel = [this](QLabel* label, const char* name, int width) {
     label->setObjectName(QString::fromLatin1(name));
     label->setAutoFillBackground(true);
-    label->setFixedWidth(width);
     label->setTextFormat(Qt::PlainText);
-    statusBar()->addWidget(label);
+    if (width > 0) label->setFixedWidth(width);
+    statusBar()->addPermanentWidget(label, width > 0 ? 0 : 1);
     return label;
   };
-  VersionStatus = panel("VersionStatus", 180);
+  VersionStatus = panel(new QLabel(this), "VersionStatus", 180);
   // 70 pixels, or what the longer of the two words needs in the desktop's font.
   const QFontMetrics metrics(font());
   const int connectionWidth =
       std::max({70, metrics.horizontalAdvance(Text(txtConnected)) + 8, metrics.horizontalAdvance(Text(txtDisconnected)) + 8});
-  ConnectionStatus = panel("ConnectionStatus", connectionWidth);
+  ConnectionStatus = panel(new QLabel(this), "ConnectionStatus", connectionWidth);
   ConnectionStatus->setAlignment(Qt::AlignCenter);
-  StateStatus = panel("StateStatus", 350);
+  // The state takes the width the others leave.
+  StateStatus = static_cast<TStatusTextLabel*>(panel(new TStatusTextLabel(this), "StateStatus", 0));
   ProgressBar = new QProgressBar(this);
   ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
   ProgressBar->setRange(0, 0);
   ProgressBar->setTextVisible(false);
+  ProgressBar->setFixedWidth(ProgressWidth);
   ProgressBar->hide();
-  statusBar()->addWidget(ProgressBar, 1);
+  statusBar()->addPermanentWidget(ProgressBar);
   statusBar()->setSizeGripEnabled(true);
   SetLabelColours(ConnectionStatus, StatusRed, StatusYellow);
   ConnectionStatus->setText(Text(txtDisconnected));
@@ -395,11 +403,14 @@ void TKorvanGsm3ConfigMainForm::CreatePanels() {
   FInfoScrollBox->setWidgetResizable(true);
   FInfoScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   FInfoScrollBox->verticalScrollBar()->setSingleStep(20);
+  // The box itself is no stop of Tab: its captions and controls are.
+  FInfoScrollBox->setFocusPolicy(Qt::NoFocus);
   FPanelArea = new QWidget;
   FPanelArea->setObjectName(QStringLiteral("PanelArea"));
-  // The panel-area pop-up.
+  // The panel-area pop-up, also by the context-menu key and Shift+F10.
   FPanelArea->setContextMenuPolicy(Qt::ActionsContextMenu);
   FPanelArea->addActions({OpenAllAction, CloseAllAction});
+  new TContextMenuKeys(FPanelArea);
   auto* stack = new QVBoxLayout(FPanelArea);
   stack->setContentsMargins(0, 0, 0, 0);
   stack->setSpacing(0);
@@ -440,6 +451,7 @@ void TKorvanGsm3ConfigMainForm::OnStartProgramTimer() {
     SetController();
     SetPanels();
     SetLabelPanels();
+    SetTabOrder();
     HideInfoPanels();
     DeleteTempFiles();
     return SetDefaultParameters();
@@ -520,6 +532,17 @@ void TKorvanGsm3ConfigMainForm::SetLabelPanels() {
     frame->SetMessageBoxes(FMessages);
     panel->SetSettingsFrame(frame);
   }
+}
+
+void TKorvanGsm3ConfigMainForm::SetTabOrder() {
+  // The toolbar, then down the panels as they stand on screen.
+  QList<QWidget*> order;
+  for (QAction* a : FToolBar->actions())
+    if (!a->isSeparator()) order << FToolBar->widgetForAction(a);
+  QLayout* stack = FPanelArea->layout();
+  for (int i = 0; i < stack->count(); ++i)
+    if (auto* panel = qobject_cast<TSettingsPanelFrame*>(stack->itemAt(i)->widget())) order << panel->TabStops();
+  for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void TKorvanGsm3ConfigMainForm::HideInfoPanels() {

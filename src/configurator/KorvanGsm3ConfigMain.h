@@ -32,6 +32,7 @@ class TCidEpafFile;
 class TEpafCidFile;
 class TSettingsFrame;
 class TSettingsPanelFrame;
+class TStatusTextLabel;
 
 // The window's file dialogs; tests answer them without a screen.
 class IFileDialogs {
@@ -130,7 +131,7 @@ public:
   QAction* CloseAllAction;
   QLabel* VersionStatus;     // status panel 0
   QLabel* ConnectionStatus;  // status panel 1
-  QLabel* StateStatus;       // status panel 2
+  TStatusTextLabel* StateStatus;  // status panel 2
   QProgressBar* ProgressBar; // status panel 3
 
 signals:
@@ -173,6 +174,7 @@ private:
   void SetController();
   void SetPanels();
   void SetLabelPanels();
+  void SetTabOrder();
   void HideInfoPanels();
   void ShowInfoPanels();
   void SetIsEnabledPanels(bool value);

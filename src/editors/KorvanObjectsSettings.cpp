@@ -14,9 +14,12 @@ constexpr int gridColumns = 11;
 
 // An entry's object number holds 16 bits; a bigger number cannot be stored.
 constexpr int64_t objNumberLimit = 0xFFFF;
+
+const char* const objNumberLabel = "Номер объекта";
 }  // namespace
 
-TKorvanObjectsDS::TKorvanObjectsDS(TPartObjNumberList* list, QObject* parent) : TGroupDataSource(parent), FList(list) {
+TKorvanObjectsDS::TKorvanObjectsDS(TPartObjNumberList* list, const TSetting* limits, QObject* parent)
+    : TGroupDataSource(parent), FList(list), FLimits(limits) {
   QStringList captions{QString()};
   for (int c = 1; c <= 10; ++c) captions << QString::number(c);
   SetColumns(captions);
@@ -52,8 +55,10 @@ bool TKorvanObjectsDS::SetValue(int row, int column, const QVariant& value) {
     number = text.toLongLong(&ok);
     if (!ok) number = 0;
   }
-  // A negative number, or one that does not fit the entry, changes nothing.
-  if (number < 0 || number > objNumberLimit) return false;
+  // A negative number changes nothing; one that does not fit the entry is
+  // refused with the object numbers' range message.
+  if (number < 0) return false;
+  if (number > objNumberLimit) return RefuseNumber(FLimits, number, QString::fromUtf8(objNumberLabel));
   FList->SetObjNumber(index, static_cast<uint16_t>(number));
   return true;
 }
@@ -110,7 +115,7 @@ bool TKorvanObjectsSettingsFrame::InitSettings() {
     if (!FPart0) return false;
     View->setUpdatesEnabled(false);
     if (!FDataSource) {
-      FDataSource = new TKorvanObjectsDS(FList.get(), this);
+      FDataSource = new TKorvanObjectsDS(FList.get(), FPart0, this);
       InitColumn();
     }
     View->setUpdatesEnabled(true);
@@ -150,7 +155,7 @@ bool TKorvanObjectsSettingsFrame::Apply() {
     if (!FList) return true;
     // Every entry is checked, also those no cell shows.
     for (int index = 1; index < FList->Count(); ++index) {
-      if (!SettingsEdit::CheckNumber(FPart0, FList->GetObjNumber(index), QStringLiteral("Номер объекта"), this)) {
+      if (!SettingsEdit::CheckNumber(FPart0, FList->GetObjNumber(index), QString::fromUtf8(objNumberLabel), this)) {
         const int partition = (index / 16) * 10 + index % 16;
         if (index % 16 < 10 && partition >= 1 && partition <= 99 && FDataSource) {
           const int row = (partition - 1) / 10;

@@ -16,7 +16,8 @@ class TPartObjNumberList;
 class TKorvanObjectsDS : public TGroupDataSource {
   Q_OBJECT
 public:
-  explicit TKorvanObjectsDS(TPartObjNumberList* list, QObject* parent = nullptr);
+  // Limits: the node whose range the object numbers share (PART_0).
+  TKorvanObjectsDS(TPartObjNumberList* list, const TSetting* limits, QObject* parent = nullptr);
   void SetList(TPartObjNumberList* list) { FList = list; }
 
   // The partition a cell shows (1 ... 100), 0 for the label column.
@@ -33,6 +34,7 @@ protected:
 
 private:
   TPartObjNumberList* FList;
+  const TSetting* FLimits;
 };
 
 class TKorvanObjectsSettingsFrame : public TSettingsFrame {

@@ -2,6 +2,7 @@
 // widget forms over the value checks of the settings tree.
 #include "editors/SettingsFrame.h"
 
+#include <QAbstractItemDelegate>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -57,6 +58,26 @@ void TSettingsFrame::FocusControl(QWidget* control) {
   });
 }
 
+bool TSettingsFrame::CommitEdits() {
+  return GuardedCall("TSettingsFrame.CommitEdits", false, [&] {
+    bool accepted = true;
+    for (QAbstractItemView* view : findChildren<QAbstractItemView*>()) {
+      const QModelIndex index = view->currentIndex();
+      QWidget* editor = index.isValid() ? view->indexWidget(index) : nullptr;
+      if (!editor) continue;
+      const auto* source = qobject_cast<const TSettingsDataSource*>(view->model());
+      const int refusals = source ? source->Refusals() : 0;
+      // What the cell editor's delegate signals on Enter: the view stores the
+      // editor's value through the delegate, then closes the editor.
+      QAbstractItemDelegate* delegate = view->itemDelegateForIndex(index);
+      emit delegate->commitData(editor);
+      emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+      if (source && source->Refusals() != refusals) accepted = false;
+    }
+    return accepted;
+  });
+}
+
 bool TSettingsFrame::AnyComboDroppedDown() const {
   for (const QComboBox* combo : findChildren<QComboBox*>())
     if (combo->view() && combo->view()->isVisible()) return true;
@@ -66,6 +87,11 @@ bool TSettingsFrame::AnyComboDroppedDown() const {
 void TSettingsFrame::wheelEvent(QWheelEvent* event) {
   OnFrameMouseWheel(event->angleDelta().y());
   event->accept();
+}
+
+void TSettingsFrame::showEvent(QShowEvent* event) {
+  QFrame::showEvent(event);
+  for (QComboBox* combo : findChildren<QComboBox*>()) RouteWheelOf(combo);
 }
 
 void TSettingsFrame::RouteWheelOf(QWidget* child) {
@@ -144,6 +170,12 @@ Qt::ItemFlags TSettingsDataSource::flags(const QModelIndex& index) const {
   Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   if (!IsReadOnly(index.row(), ColumnNumber(index.column()))) f |= Qt::ItemIsEditable;
   return f;
+}
+
+bool TSettingsDataSource::RefuseNumber(const TSetting* limits, int64_t number, const QString& label) {
+  ++FRefusals;
+  if (limits) SettingsEdit::CheckNumber(limits, number, label, qobject_cast<TSettingsFrame*>(QObject::parent()));
+  return false;
 }
 
 QVariant TSettingsDataSource::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -61,11 +61,19 @@ public:
   // Gives Control the input focus when the frame is visible. A control that
   // cannot take it (its panel hidden by the host) is logged, not an error.
   void FocusControl(QWidget* control);
+  // Ends every open cell editor of the frame's grids as Enter would, so that
+  // what a cell shows is in the tree (or list) before anything reads the form;
+  // focus and the window's state play no part. False when a grid refused a
+  // value (its message shown, the cell kept as it was).
+  bool CommitEdits();
 
 protected:
   // Frames with combo boxes do not scroll while one of them is dropped down.
   virtual bool AnyComboDroppedDown() const;
   void wheelEvent(QWheelEvent* event) override;
+  // Every drop-down list of the frame follows the frame's wheel rule: a closed
+  // list never changes its value under the wheel.
+  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   // Grid views and other children whose wheel events scroll the panels instead.
   void RouteWheelOf(QWidget* child);
@@ -98,6 +106,8 @@ public:
   virtual bool IsReadOnly(int row, int column) const { return IsLabelColumn(column) || row < 0; }
   // The tree or list changed underneath: every cell is shown again.
   void DataChanged();
+  // How many typed values the grid refused with a message so far.
+  int Refusals() const { return FRefusals; }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -114,9 +124,14 @@ public:
 protected:
   // Class name used in the error log ("TCspDS.GetValue" ...).
   virtual const char* ClassName() const { return "TSettingsDataSource"; }
+  // A typed number the cell cannot hold: the field's range message (Limits
+  // and Label as Apply checks them) from the frame that owns the grid, and the
+  // cell keeps its value. Returns false for SetValue to pass on.
+  bool RefuseNumber(const TSetting* limits, int64_t number, const QString& label);
 
 private:
   QStringList FCaptions;
+  int FRefusals = 0;
 };
 
 // The grid view of the group editors: a table over a TSettingsDataSource that

@@ -24,7 +24,8 @@ void SetupSettingsGrid(QTableView* view, const QList<int>& widths) {
   view->setSelectionBehavior(QAbstractItemView::SelectItems);
   view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                         QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-  view->setTabKeyNavigation(true);
+  // The arrow keys move between cells; Tab moves on to the next control.
+  view->setTabKeyNavigation(false);
   QHeaderView* header = view->horizontalHeader();
   header->setSectionsMovable(false);
   header->setSectionsClickable(false);

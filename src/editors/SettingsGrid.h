@@ -13,7 +13,8 @@ class QTableView;
 // Fixed grid: the given column widths, a header row, no row header, no
 // sorting, no moving or resizing of columns, no scroll bars; rows share the
 // view's height below the header. Editing starts on a double click, on a
-// click into the current cell or by typing.
+// click into the current cell or by typing. The arrow keys move between
+// cells, Tab leaves the grid.
 void SetupSettingsGrid(QTableView* view, const QList<int>& widths);
 
 // Widens a column (and the view) where Sample, the longest text the column

@@ -5,13 +5,12 @@
 #include "editors/SettingsPanel.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
 
 #include "common/CommonUtils.h"
+#include "editors/PanelCaption.h"
 #include "editors/SettingsFrame.h"
 
 namespace {
@@ -36,15 +35,14 @@ TSettingsPanelFrame::TSettingsPanelFrame(QWidget* parent) : QFrame(parent) {
   FSettingsLabelPanel = new QFrame(FSettingsPanel);
   FSettingsLabelPanel->setObjectName(QStringLiteral("SettingsLabelPanel"));
   FSettingsLabelPanel->setAutoFillBackground(true);
-  FSettingsLabel = new QLabel(QStringLiteral("Группа параметров"), FSettingsLabelPanel);
+  FSettingsLabel = new TPanelCaption(QStringLiteral("Группа параметров"), FSettingsLabelPanel);
   FSettingsLabel->setObjectName(QStringLiteral("SettingsLabel"));
   FSettingsLabel->setAutoFillBackground(true);
   FSettingsLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  FSettingsLabel->setCursor(Qt::PointingHandCursor);
   QFont labelFont = FSettingsLabel->font();
   labelFont.setUnderline(true);
   FSettingsLabel->setFont(labelFont);
-  FSettingsLabel->installEventFilter(this);
+  connect(FSettingsLabel, &TPanelCaption::Activated, this, &TSettingsPanelFrame::OnSettingsLabelClick);
   FSettingsLabelPanel->setGeometry(0, 0, width(), StartStripHeight);
   FSettingsInfoPanel = new QFrame(FSettingsPanel);
   FSettingsInfoPanel->setObjectName(QStringLiteral("SettingsInfoPanel"));
@@ -102,6 +100,7 @@ void TSettingsPanelFrame::HideInfoPanel() {
     FFrame->setEnabled(false);
     SetStripColours(false);
     FOpen = false;
+    FSettingsLabel->SetOpen(false);
     SetPanel();
   });
 }
@@ -116,9 +115,18 @@ void TSettingsPanelFrame::ShowInfoPanel() {
     FFrame->setEnabled(isEnabled());
     SetStripColours(true);
     FOpen = true;
+    FSettingsLabel->SetOpen(true);
     SetPanel();
     if (FScrollBox) FScrollBox->ensureWidgetVisible(FSettingsPanel, 0, 0);
   });
+}
+
+QList<QWidget*> TSettingsPanelFrame::TabStops() const {
+  QList<QWidget*> stops{FSettingsLabel};
+  if (!FFrame) return stops;
+  for (QWidget* w = FFrame->nextInFocusChain(); w != FFrame; w = w->nextInFocusChain())
+    if ((w->focusPolicy() & Qt::TabFocus) && FFrame->isAncestorOf(w)) stops << w;
+  return stops;
 }
 
 void TSettingsPanelFrame::SetStripColours(bool open) {
@@ -162,7 +170,7 @@ bool TSettingsPanelFrame::InitSettings() {
 bool TSettingsPanelFrame::ReadDataFromForm() {
   return GuardedCall("TSettingsPanelFrame.ReadDataFromForm", false, [&] {
     if (!FFrame) return true;
-    if (FFrame->Apply()) return true;
+    if (FFrame->CommitEdits() && FFrame->Apply()) return true;
     if (!FOpen) ShowInfoPanel();
     return false;
   });
@@ -185,15 +193,6 @@ bool TSettingsPanelFrame::OnFrameMouseWheel(const QPoint& pos, int delta) {
     ScrollSettingsBox(FScrollBox, delta);
     return true;
   });
-}
-
-bool TSettingsPanelFrame::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == FSettingsLabel && event->type() == QEvent::MouseButtonRelease &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-    OnSettingsLabelClick();
-    return true;
-  }
-  return QFrame::eventFilter(watched, event);
 }
 
 void TSettingsPanelFrame::wheelEvent(QWheelEvent* event) {

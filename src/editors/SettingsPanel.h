@@ -3,11 +3,12 @@
 // that hosts one group editor. The panels stand in one vertical scroll box of
 // the main window.
 #include <QFrame>
+#include <QList>
 #include <QString>
 
-class QLabel;
 class QScrollArea;
 class QWheelEvent;
+class TPanelCaption;
 class TSettingsFrame;
 
 class TSettingsPanelFrame : public QFrame {
@@ -33,7 +34,7 @@ public:
   void SetIsEnabled(bool enabled);
 
   bool InitSettings();
-  // The frame's Apply; on failure the body opens.
+  // The frame's open cell editors committed, then its Apply; on failure the body opens.
   bool ReadDataFromForm();
   bool LoadParameters();
   // A validator of Frame failed: open the body when it is closed.
@@ -41,12 +42,14 @@ public:
   // Scrolls the host when an enabled control lies under Pos (panel coordinates).
   bool OnFrameMouseWheel(const QPoint& pos, int delta);
 
-  QLabel* SettingsLabel() const { return FSettingsLabel; }
+  TPanelCaption* SettingsLabel() const { return FSettingsLabel; }
+  // What Tab stops at in the panel, in order: the caption, then the frame's
+  // controls in the frame's own order.
+  QList<QWidget*> TabStops() const;
   QFrame* SettingsLabelPanel() const { return FSettingsLabelPanel; }
   QFrame* SettingsInfoPanel() const { return FSettingsInfoPanel; }
 
 protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -55,7 +58,7 @@ private:
 
   QFrame* FSettingsPanel;
   QFrame* FSettingsLabelPanel;
-  QLabel* FSettingsLabel;
+  TPanelCaption* FSettingsLabel;
   QFrame* FSettingsInfoPanel;
   QScrollArea* FScrollBox = nullptr;
   TSettingsFrame* FFrame = nullptr;

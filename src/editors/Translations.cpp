@@ -1,6 +1,7 @@
 #include "editors/Translations.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -73,10 +74,19 @@ private:
 
 }  // namespace
 
+bool LoadQtRussianTranslation(QTranslator& translator, const QString& folder) {
+  if (translator.load(QStringLiteral("qtbase_ru"), folder)) return true;
+  qWarning().noquote() << QString::fromUtf8(
+                              "Перевод стандартных текстов Qt (qtbase_ru) не найден в %1: диалоги останутся "
+                              "английскими. Установите пакет qt6-translations-l10n.")
+                              .arg(folder);
+  return false;
+}
+
 void LoadRussianTranslations(QCoreApplication& app) {
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   auto* translator = new QTranslator(&app);
-  if (translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+  if (LoadQtRussianTranslation(*translator, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QCoreApplication::installTranslator(translator);
   else
     delete translator;

@@ -24,6 +24,15 @@ int64_t WidthLimit(const TSetting* node) {
 }
 }  // namespace
 
+const char* TZoneDS::StateLabel(int column) {
+  switch (column) {
+    case 2: return "Тип Состояния зоны";
+    case 3: return "Код CID Состояния зоны";
+    case 4: return "Интервал, c Состояния зоны";
+    default: return "";
+  }
+}
+
 TZoneDS::TZoneDS(TSetting* recovery, TSetting* type, TSetting* code, QObject* parent)
     : TGroupDataSource(parent), FRecovery(recovery), FType(type), FCode(code) {
   SetCentred(true);
@@ -57,9 +66,10 @@ bool TZoneDS::SetValue(int row, int column, const QVariant& value) {
   if (!text.isEmpty()) {
     bool ok = false;
     number = text.toLongLong(&ok);
-    // A negative number, a text that is no number, or a number the element
-    // cannot hold changes nothing.
-    if (!ok || number < 0 || number > WidthLimit(element)) return false;
+    // A negative number or a text that is no number changes nothing; a number
+    // the element cannot hold is refused with the field's range message.
+    if (!ok || number < 0) return false;
+    if (number > WidthLimit(element)) return RefuseNumber(element, number, QString::fromUtf8(StateLabel(column)));
   }
   array->SetListIntValueByTag(row, number);
   return true;
@@ -181,9 +191,9 @@ bool TZonesSettingsFrame::Apply() {
     }
     FLineTypeValue = static_cast<uint32_t>(value);
     FLineType->SetIntValue(value);
-    if (!CheckStates(FStateRecovery, "Интервал, c Состояния зоны")) return false;
-    if (!CheckStates(FStateType, "Тип Состояния зоны")) return false;
-    if (!CheckStates(FStateCode, "Код CID Состояния зоны")) return false;
+    if (!CheckStates(FStateRecovery, TZoneDS::StateLabel(4))) return false;
+    if (!CheckStates(FStateType, TZoneDS::StateLabel(2))) return false;
+    if (!CheckStates(FStateCode, TZoneDS::StateLabel(3))) return false;
     if (!SettingsEdit::CheckNumberEdit(FDeadTime, DeadTimeEdit, QStringLiteral("Время нечувствительности, с."), this,
                                        value)) {
       FocusControl(DeadTimeEdit);

@@ -22,6 +22,8 @@ public:
   QVariant GetValue(int row, int column) const override;
   bool SetValue(int row, int column, const QVariant& value) override;
   bool IsLabelColumn(int column) const override { return column == 1; }
+  // The label the editor's checks give the states of a column (2 type, 3 code, 4 interval).
+  static const char* StateLabel(int column);
 
 protected:
   const char* ClassName() const override { return "TZoneDS"; }

@@ -28,7 +28,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "FakeKorvan.h"
+#include "ConfiguratorWindowRig.h"
 #include "codes/CidEpaf.h"
 #include "codes/CidEpafImage.h"
 #include "codes/EpafCid.h"
@@ -42,110 +42,14 @@
 #include "editors/ConversionSettingsFrame.h"
 #include "editors/MainSettings.h"
 #include "editors/SettingsPanel.h"
+#include "editors/Translations.h"
 #include "workflows/ConfiguratorSession.h"
 #include "workflows/MessageBoxes.h"
-
-// Failures print texts, not code units.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace {
 
 const QString txtConnectDevice = QStringLiteral("Пожалуйста, подключите Korvan GSM III к компьютеру!");
 const QString txtWrongAnswer = QStringLiteral("Неправильный ответ от Korvan GSM III. Переподключите Korvan GSM III.");
-
-// File dialogs answered from a list; every dialog asked is recorded.
-class TScriptedFileDialogs : public IFileDialogs {
-public:
-  struct TAsked {
-    bool Save;
-    QString Title;
-    QString Filter;
-    QString Suffix;
-  };
-  QString OpenFileName(QWidget*, const QString& title, const QString& filter, const QString& suffix) override {
-    Asked.push_back({false, title, filter, suffix});
-    return Answers.isEmpty() ? QString() : Answers.takeFirst();
-  }
-  QString SaveFileName(QWidget*, const QString& title, const QString& filter, const QString& suffix) override {
-    Asked.push_back({true, title, filter, suffix});
-    return Answers.isEmpty() ? QString() : Answers.takeFirst();
-  }
-  QStringList Answers;
-  QList<TAsked> Asked;
-};
-
-// The window in a private program folder that holds the default tables, with
-// a device inside the test process behind its controller when asked.
-class TWindowRig {
-public:
-  TWindowRig() {
-    QFile::copy(QStringLiteral(KORVAN_BIN_DIR "/KorvanGsm3Config.KorvanCid"), Path("KorvanGsm3Config.KorvanCid"));
-    Options.ProgramFolder = Folder.path();
-    Options.IniFolder = Folder.path();
-    Options.PortOption = Path("no-device");
-    Options.Messages = &Boxes;
-    Options.FileDialogs = &Dialogs;
-  }
-  ~TWindowRig() { Form.reset(); }
-
-  QString Path(const QString& name) const { return QDir(Folder.path()).filePath(name); }
-
-  // The device answers at once; the long waits of the workflows are scaled
-  // down, but stay far longer than any step of these tests.
-  void UseDevice(double timeScale = 0.2) {
-    Options.PrepareController = [this, timeScale](TVexaController& controller) {
-      controller.SetTimeScale(timeScale);
-      auto watcher = std::make_unique<TFakeKorvanWatcher>();
-      Watcher = watcher.get();
-      controller.SetPortWatcher(std::move(watcher));
-      auto device = std::make_shared<std::unique_ptr<TFakeKorvan>>(std::make_unique<TFakeKorvan>(Watcher));
-      Device = device->get();
-      Device->Faults = Faults;
-      controller.SetLinkFactory([device]() -> std::unique_ptr<TSerialLink> { return std::move(*device); });
-    };
-  }
-
-  bool Start() {
-    Form = std::make_unique<TKorvanGsm3ConfigMainForm>(Options);
-    QSignalSpy finished(Form.get(), &TKorvanGsm3ConfigMainForm::StartupFinished);
-    return finished.wait(10000) && finished.at(0).at(0).toBool();
-  }
-  bool StartConnected() {
-    UseDevice();
-    return Start() && QTest::qWaitFor([this] { return Form->Session()->Connected(); }, 5000);
-  }
-
-  QStringList BoxTexts() const {
-    QStringList texts;
-    for (const auto& b : Boxes.Shown) texts << b.Text;
-    return texts;
-  }
-  QString Account() const { return static_cast<TMainSettingsFrame*>(Form->Frame(piMain))->AccountEdit->text(); }
-
-  QTemporaryDir Folder;
-  TScriptedMessageBoxes Boxes;
-  TScriptedFileDialogs Dialogs;
-  TConfiguratorOptions Options;
-  QMap<QString, TFakeFault> Faults;
-  TFakeKorvanWatcher* Watcher = nullptr;
-  TFakeKorvan* Device = nullptr;
-  std::unique_ptr<TKorvanGsm3ConfigMainForm> Form;
-};
-
-QByteArray Bytes(const QString& name) {
-  QFile f(name);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& name, const QByteArray& bytes) {
-  QFile f(name);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
-}
-
-std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 // The one dialog asked: open or save, its title and filter.
 void ExpectDialog(const TScriptedFileDialogs& dialogs, bool save, const char* title, const char* filter) {
@@ -235,7 +139,7 @@ TEST(ConfiguratorStartup, ShowsTheDefaultConfigurationDisconnected) {
   EXPECT_TRUE(f.ImportEpafCidAction->isVisible());
   EXPECT_EQ(Names(f.InfoScrollBox()->widget()->actions()), QStringList({"OpenAllAction", "CloseAllAction"}));
 
-  // Captions and hints (tool tip and status tip).
+  // Captions and hints: the hint is the tool tip; no status tip covers the status bar.
   const struct {
     QAction* Action;
     const char* Caption;
@@ -260,8 +164,8 @@ TEST(ConfiguratorStartup, ShowsTheDefaultConfigurationDisconnected) {
     EXPECT_EQ(t.Action->text(), QString::fromUtf8(t.Caption));
     if (t.Hint) {
       EXPECT_EQ(t.Action->toolTip(), QString::fromUtf8(t.Hint)) << t.Caption;
-      EXPECT_EQ(t.Action->statusTip(), QString::fromUtf8(t.Hint)) << t.Caption;
     }
+    EXPECT_EQ(t.Action->statusTip(), "") << t.Caption;
   }
 
   // Without a device only the device actions are off.
@@ -986,6 +890,8 @@ TEST(ConfiguratorTables, ImportWithoutAConversionKeepsTheTable) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // The toolkit's own texts in Russian, as the program loads them.
+  LoadRussianTranslations(app);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -18,6 +18,7 @@
 
 #include "DevSimFixture.h"
 #include "configurator/KorvanGsm3ConfigMain.h"
+#include "configurator/StatusTextLabel.h"
 #include "workflows/ConfiguratorSession.h"
 #include "workflows/MessageBoxes.h"
 

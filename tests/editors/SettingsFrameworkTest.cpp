@@ -12,6 +12,7 @@
 #include "EditorsTestUtil.h"
 #include "common/Cp1251.h"
 #include "editors/MainSettings.h"
+#include "editors/PanelCaption.h"
 #include "editors/SimRegimSettings.h"
 #include "editors/Translations.h"
 

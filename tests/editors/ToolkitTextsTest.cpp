@@ -11,7 +11,12 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QLibraryInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTranslator>
+
+#include "editors/Translations.h"
 
 namespace {
 
@@ -60,6 +65,32 @@ TEST(ToolkitTexts, FileDialogSpeaksRussian) {
   for (const QString& t : seen) EXPECT_FALSE(HasLatinWord(QString(t).remove(QStringLiteral("Korvan GSM III")).remove("KorvanCnf")))
       << t.toStdString();
   dialog.hide();
+}
+
+// Without the system's Russian translation (its package not installed) the
+// program says so in one line; with it, nothing.
+TEST(ToolkitTexts, AMissingSystemTranslationIsLoggedOnce) {
+  static QStringList logged;
+  logged.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(
+      [](QtMsgType, const QMessageLogContext&, const QString& text) { logged << text; });
+  QTemporaryDir empty;
+  QTranslator missing;
+  const bool loadedFromEmpty = LoadQtRussianTranslation(missing, empty.path());
+  const QStringList fromEmpty = logged;
+  logged.clear();
+  QTranslator installed;
+  const bool loadedFromSystem = LoadQtRussianTranslation(installed, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+  qInstallMessageHandler(previous);
+
+  EXPECT_FALSE(loadedFromEmpty);
+  ASSERT_EQ(fromEmpty.size(), 1);
+  EXPECT_FALSE(fromEmpty[0].contains('\n'));
+  EXPECT_TRUE(fromEmpty[0].contains("qtbase_ru")) << fromEmpty[0].toStdString();
+  EXPECT_TRUE(fromEmpty[0].contains(empty.path())) << fromEmpty[0].toStdString();
+  EXPECT_TRUE(fromEmpty[0].contains("qt6-translations-l10n")) << fromEmpty[0].toStdString();
+  EXPECT_TRUE(loadedFromSystem) << "the build machine has qt6-translations-l10n";
+  EXPECT_TRUE(logged.isEmpty()) << logged.join('|').toStdString();
 }
 
 }  // namespace

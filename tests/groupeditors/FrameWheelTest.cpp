@@ -1,6 +1,7 @@
 // The mouse over the group editors: the wheel scrolls the panels, except
-// while one of the editor's drop-down lists is open; a double click into a
-// grid cell starts editing it.
+// while one of the editor's drop-down lists is open, and never changes a
+// closed list; a double click into a grid cell starts editing it, and a cell
+// left open is committed when its panel is read.
 #include <QComboBox>
 #include <QTableView>
 #include <QWheelEvent>
@@ -10,26 +11,31 @@
 #include "GroupEditorFixture.h"
 #include "codes/PartObjNumber.h"
 #include "editors/CspSettings.h"
+#include "editors/Ext232Settings.h"
+#include "editors/KorvanInSettings.h"
 #include "editors/KorvanObjectsSettings.h"
 #include "editors/KorvanOutSettings.h"
 #include "editors/OnlineSettings.h"
 #include "editors/SettingsGrid.h"
+#include "editors/SimRegimSettings.h"
 #include "editors/ZonesSettings.h"
 
 namespace {
 
 class FrameWheelTest : public GroupEditorTest {
 protected:
-  // Turns the wheel one notch down over Target; returns how far the box scrolled.
-  int WheelDown(QWidget* target) {
+  // Turns the wheel one notch over Target (down for a negative delta); returns
+  // how far the box scrolled.
+  int Wheel(QWidget* target, int delta) {
     QScrollBar* bar = Area->verticalScrollBar();
     const int before = bar->value();
     const QPointF at(target->width() / 2.0, target->height() / 2.0);
-    QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+    QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &wheel);
     return bar->value() - before;
   }
+  int WheelDown(QWidget* target) { return Wheel(target, -120); }
 
   void Check(TSettingsFrame* frame, QComboBox* combo, QWidget* grid) {
     ASSERT_GT(Area->verticalScrollBar()->maximum(), 0);
@@ -59,6 +65,42 @@ TEST_F(FrameWheelTest, Zone) {
 TEST_F(FrameWheelTest, OnlineServers) {
   auto* frame = Host<TOnlineSettingsFrame>();
   Check(frame, frame->OnlineProtocolCB, frame->View->viewport());
+}
+
+// The wheel turned over a closed drop-down list, the event going to the list
+// itself as under the pointer: the panels scroll and every list of every
+// editor keeps its value ("Формат станции" stays EPAF, the remote keyboard
+// stays off).
+TEST_F(FrameWheelTest, ClosedListsKeepTheirValue) {
+  const std::function<TSettingsFrame*()> frames[] = {
+      [this] { return Host<TExt232SettingsFrame>(); },
+      [this] { return Host<TKorvanInSettingsFrame>(); },
+      [this] {
+        auto* frame = Host<TKorvanOutSettingsFrame>();
+        frame->FormatCB->setCurrentIndex(1);
+        return frame;
+      },
+      [this] { return Host<TZonesSettingsFrame>(); },
+      [this] { return Host<TOnlineSettingsFrame>(); },
+      [this] { return Host<TSimRegimSettingsFrame>(); },
+  };
+  int lists = 0;
+  for (const auto& host : frames) {
+    TSettingsFrame* frame = host();
+    SCOPED_TRACE(frame->objectName().toStdString());
+    Area->verticalScrollBar()->setValue(100);
+    for (QComboBox* combo : frame->findChildren<QComboBox*>()) {
+      if (!combo->isVisible() || !combo->isEnabled()) continue;
+      SCOPED_TRACE(combo->objectName().toStdString());
+      ++lists;
+      const int before = combo->currentIndex();
+      EXPECT_GT(Wheel(combo, -120), 0);
+      EXPECT_EQ(combo->currentIndex(), before);
+      EXPECT_LT(Wheel(combo, 120), 0);
+      EXPECT_EQ(combo->currentIndex(), before);
+    }
+  }
+  EXPECT_GE(lists, 9);
 }
 
 class GridDoubleClickTest : public GroupEditorTest {
@@ -163,6 +205,63 @@ TEST_F(GridDoubleClickTest, TypedValueIsStoredAndLabelCellsStayClosed) {
   ASSERT_NE(combo, nullptr);
   QTRY_VERIFY(combo->view()->isVisible());
   combo->hidePopup();
+}
+
+// A cell typed into and left open (no Enter, nothing else took the focus):
+// reading the panel first ends the editor as Enter would, so Apply checks
+// and the tree holds what the cell shows. A value the grid refuses stops the
+// read with its message.
+TEST_F(GridDoubleClickTest, ReadingThePanelCommitsTheOpenCell) {
+  TPartObjNumberList objects;
+  const struct {
+    const char* Name;
+    std::function<QTableView*()> Open;
+    int Row, Column;
+    const char* Typed;
+    bool Read;             // what ReadDataFromForm returns
+    const char* Message;   // null: none
+    std::function<QString()> Stored;
+    const char* Expected;  // in the tree (or list) afterwards
+  } cases[] = {
+      {"operator name", [this] { return Host<TCspSettingsFrame>()->View; }, 1, 1, "ZETA", true, nullptr,
+       [this] { return QString::fromStdString(Node(2, 2, 1, 0)->GetStrValue()); }, "ZETA"},
+      {"operator name too long", [this] { return Host<TCspSettingsFrame>()->View; }, 1, 1, "ABCDEFGHIJKLMNOPQRST",
+       false, "Ошибка: Значение поля \"Название\" должно иметь строку длиной не более 16 символов.",
+       [this] { return QString::fromStdString(Node(2, 2, 1, 0)->GetStrValue()); }, "ABCDEFGHIJKLMNOPQRST"},
+      {"server port", [this] { return Host<TOnlineSettingsFrame>()->View; }, 0, 2, "123456", false,
+       "Ошибка: Значение поля \"Порт\" должно иметь строку длиной не более 5 символов.",
+       [this] { return QString::fromStdString(Node(2, 3, 0, 1)->GetStrValue()); }, "123456"},
+      {"object number", [&] {
+         return Host<TKorvanObjectsSettingsFrame>([&](auto* f) { f->SetPartObjNumberList(&objects); })->View;
+       }, 0, 3, "70000", false,
+       "Ошибка: Значение поля \"Номер объекта\" должно быть числом в диапазоне 0 ... 8192.",
+       [this] { return Cell(static_cast<TKorvanObjectsSettingsFrame*>(Panel->SettingsFrame())->View, 0, 3); }, "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Boxes.Shown.clear();
+    QTableView* view = c.Open();
+    DoubleClick(view, view->model()->index(c.Row, c.Column));
+    auto* editor = qobject_cast<QLineEdit*>(CellEditor(view));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, c.Typed);
+    EXPECT_EQ(Panel->ReadDataFromForm(), c.Read);
+    EXPECT_EQ(CellEditor(view), nullptr) << "the editor is closed";
+    EXPECT_EQ(c.Stored(), c.Expected);
+    EXPECT_EQ(LastMessage(), c.Message ? QString::fromUtf8(c.Message) : QString());
+  }
+
+  // The zone's type cell with its check list still dropped down.
+  auto* zone = Host<TZonesSettingsFrame>([](TZonesSettingsFrame* f) { f->SetZoneNumber(1); });
+  DoubleClick(zone->View, zone->View->model()->index(0, 1));
+  auto* combo = zone->View->findChild<TCheckListComboBox*>();
+  ASSERT_NE(combo, nullptr);
+  QTRY_VERIFY(combo->view()->isVisible());
+  QAbstractItemView* list = combo->view();
+  const int before = Node(3, 21, 1, 3, 0)->GetIntValue();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+  EXPECT_TRUE(Panel->ReadDataFromForm());
+  EXPECT_EQ(Node(3, 21, 1, 3, 0)->GetIntValue(), before ^ 1);
 }
 
 }  // namespace

@@ -3,20 +3,30 @@
 // "--window FILE" it writes a picture of the configurator window with the
 // operator, CSD and GPRS panels open instead (the README's picture); with
 // "--window FILE --port PATH" one of the window connected to the device on
-// PATH (korvan-devsim), with the main, Korvan input and SIM card panels open.
+// PATH (korvan-devsim), with the main, Korvan input and SIM card panels open,
+// during a read started with the pointer resting on "Считать": the screen
+// around the window, the button's tool tip included, once the read shows
+// progress (a simulator at a low line rate gives the time).
 #include <QApplication>
 #include <QAbstractItemView>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QScrollArea>
 #include <QTimer>
+#include <QProgressBar>
+#include <QScreen>
 #include <QTableView>
+#include <QToolBar>
+#include <QToolTip>
 #include <QVBoxLayout>
+#include <cstdio>
 #include <functional>
 
 #include "codes/PartObjNumber.h"
 #include "configurator/KorvanGsm3ConfigMain.h"
+#include "configurator/StatusTextLabel.h"
 #include "editors/Translations.h"
 #include "workflows/MessageBoxes.h"
 #include "config/SettingsXml.h"
@@ -57,15 +67,41 @@ int WindowPicture(QApplication& app, const QString& file, const QString& port) {
     } else {
       for (int panel : {piMain, piKorvanIn, piSimRegim}) form.Panel(panel)->ShowInfoPanel();
     }
-    // The picture is taken once the device is connected (or at once without one).
+    // Without a device the picture is taken at once.
     auto* poll = new QTimer(&form);
-    int waited = 0;
-    QObject::connect(poll, &QTimer::timeout, [&, poll] {
+    QObject::connect(poll, &QTimer::timeout, [&, poll, waited = 0, reading = false]() mutable {
       waited += 100;
-      if (!port.isEmpty() && !form.Session()->Connected() && waited < 10000) return;
+      if (port.isEmpty() || waited > 20000) {
+        poll->stop();
+        form.grab().save(file);
+        app.quit();
+        return;
+      }
+      if (!form.Session()->Connected()) return;
+      auto* bar = form.findChild<QToolBar*>(QStringLiteral("ToolBar"));
+      QWidget* read = bar->widgetForAction(form.ReadAction);
+      if (!reading) {
+        reading = true;
+        form.activateWindow();
+        QCursor::setPos(read->mapToGlobal(read->rect().center()));
+        form.ReadAction->trigger();
+        return;
+      }
+      const int maximum = form.ProgressBar->maximum();
+      // The state text blinks: the picture shows it lit.
+      if (maximum <= 0 || form.ProgressBar->value() * 3 < maximum || !QToolTip::isVisible() ||
+          form.StateStatus->text().isEmpty())
+        return;
       poll->stop();
-      form.grab().save(file);
-      app.quit();
+      form.repaint();
+      const QRect frame = form.frameGeometry();
+      form.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).save(file);
+      // Where the picture lies on the screen, for a screen dump that shows the
+      // pointer too (Xvfb -fbdir), taken while the window stays a moment.
+      std::printf("%d %d %d %d\n", frame.x(), frame.y(), frame.width(), frame.height());
+      std::fflush(stdout);
+      // The window refuses to close during a read: the loop ends without asking it.
+      QTimer::singleShot(1000, [] { QCoreApplication::exit(0); });
     });
     poll->start(100);
   });

@@ -61,6 +61,18 @@ TEST_F(KorvanObjectsTest, CellEditingRules) {
   }
 }
 
+// A number the 16-bit entry cannot hold is not dropped without a word: the
+// object numbers' range message, and the cell keeps its value.
+TEST_F(KorvanObjectsTest, NumberTheEntryCannotHoldGetsTheRangeMessage) {
+  TypeCell(Frame->View, 1, 3, "300");
+  ASSERT_TRUE(Boxes.Shown.isEmpty());
+  TypeCell(Frame->View, 1, 3, "70000");
+  ASSERT_EQ(Boxes.Shown.size(), 1);
+  EXPECT_EQ(LastMessage(), "Ошибка: Значение поля \"Номер объекта\" должно быть числом в диапазоне 0 ... 8192.");
+  EXPECT_EQ(FrameNumber(0x13), 300);
+  EXPECT_EQ(Cell(Frame->View, 1, 3), "300");
+}
+
 TEST_F(KorvanObjectsTest, ClearingACellStoresZero) {
   TypeCell(Frame->View, 0, 4, "12");
   EXPECT_EQ(FrameNumber(0x04), 12);

@@ -82,10 +82,11 @@ TEST_F(ZonesTest, CodeAndIntervalCellsWriteTheTreeAtOnce) {
     int Stored;
   };
   for (const Case& c : {Case{1, 2, "99", 4, 99}, Case{0, 2, "1000", 4, 1000}, Case{1, 3, "", 2, 0},
-                        Case{0, 3, "65535", 2, 65535}, Case{0, 3, "70000", 2, 65535}, Case{1, 2, "12a", 4, 12}}) {
+                        Case{0, 3, "65535", 2, 65535}, Case{1, 2, "12a", 4, 12}}) {
     TypeCell(frame->View, c.Row, c.Column, c.Typed);
     EXPECT_EQ(State(1, c.Array, c.Row)->GetIntValue(), c.Stored) << c.Typed;
   }
+  EXPECT_TRUE(Boxes.Shown.isEmpty());
   // Straight into the model: text that is no number and negative numbers change nothing.
   QAbstractItemModel* model = frame->View->model();
   model->setData(model->index(0, 2), "abc");
@@ -93,6 +94,29 @@ TEST_F(ZonesTest, CodeAndIntervalCellsWriteTheTreeAtOnce) {
   EXPECT_EQ(State(1, 4, 0)->GetIntValue(), 1000);
   model->setData(model->index(0, 2), QVariant());
   EXPECT_EQ(State(1, 4, 0)->GetIntValue(), 0);
+}
+
+// A number the state's 16-bit element cannot hold gets the field's range
+// message at once, and the cell keeps its value.
+TEST_F(ZonesTest, NumberTheStateCannotHoldGetsTheRangeMessage) {
+  TZonesSettingsFrame* frame = Zone(1);
+  const struct {
+    int Row, Column, Array;
+    const char* Message;
+  } cases[] = {
+      {0, 3, 2, "Ошибка: Значение поля \"Интервал, c Состояния зоны\" должно быть числом в диапазоне 0,1 ... 65535."},
+      {1, 2, 4, "Ошибка: Значение поля \"Код CID Состояния зоны\" должно быть числом в диапазоне 0,100 ... 999."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Message);
+    const int before = State(1, c.Array, c.Row)->GetIntValue();
+    Boxes.Shown.clear();
+    TypeCell(frame->View, c.Row, c.Column, "70000");
+    ASSERT_EQ(Boxes.Shown.size(), 1);
+    EXPECT_EQ(LastMessage(), c.Message);
+    EXPECT_EQ(State(1, c.Array, c.Row)->GetIntValue(), before);
+    EXPECT_EQ(Cell(frame->View, c.Row, c.Column), QString::number(before));
+  }
 }
 
 TEST_F(ZonesTest, ApplyChecksAllFourStates) {

@@ -222,10 +222,11 @@ TEST_F(PackageTest, ControlFieldsCarryVersionDescriptionAndLibraryDependencies) 
   EXPECT_FALSE(fields.value("Maintainer").isEmpty());
   EXPECT_TRUE(fields.value("Description").startsWith("service software of the Korvan GSM III"));
   EXPECT_TRUE(fields.value("Description").contains("/dev/korvan-gsm3"));
-  // The libraries come from dpkg-shlibdeps; the platform plugins are named by hand.
+  // The libraries come from dpkg-shlibdeps; the platform plugins and the
+  // toolkit's Russian texts (the file dialogs) are named by hand.
   const QStringList depends = fields.value("Depends").split(QRegularExpression(",\\s*"));
   for (const char* package : {"libc6", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6serialport6",
-                              "libudev1", "libpugixml1v5", "zlib1g", "qt6-qpa-plugins"}) {
+                              "libudev1", "libpugixml1v5", "zlib1g", "qt6-qpa-plugins", "qt6-translations-l10n"}) {
     const bool found = std::any_of(depends.begin(), depends.end(), [&](const QString& d) {
       return d.section(' ', 0, 0) == QLatin1String(package);
     });
