@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "cli/CliCommand.h"
+#include "cli/CliKeys.h"
 #include "codes/CidEpafImage.h"
 #include "codes/CodesMessages.h"
 #include "common/CommonUtils.h"
@@ -19,8 +20,6 @@
 namespace {
 
 const QString msgSchemaFailed = QStringLiteral("Ошибка инициализации параметров");
-const QString msgUnknownKey = QStringLiteral("Неизвестный параметр: %1");
-const QString msgNotAValue = QStringLiteral("Параметр %1 — группа или массив, а не значение");
 const QString msgBadAssignment = QStringLiteral("Ожидается КЛЮЧ=ЗНАЧЕНИЕ: %1");
 const QString msgFileExists = QStringLiteral("Файл %1 уже существует; --force перезаписывает его");
 const QString msgNotBlockLength = QStringLiteral("файл %1 не является блоком конфигурации: %2 байт вместо 4096");
@@ -38,9 +37,9 @@ bool BuildTree(TSettingsList& tree) {
   return false;
 }
 
-// Builds the default tree and loads a configuration file onto it; reports a
-// file that does not load with the configurator's own messages.
-bool LoadFile(const QString& path, TSettingsList& tree) {
+}  // namespace
+
+bool CliLoadSettingsFile(const QString& path, TSettingsList& tree) {
   if (!BuildTree(tree)) return false;
   const std::string full = LocalPath(FullPath(path));
   if (!QFileInfo(path).isFile()) {
@@ -53,6 +52,8 @@ bool LoadFile(const QString& path, TSettingsList& tree) {
   }
   return true;
 }
+
+namespace {
 
 bool SaveFile(const QString& path, const TSettingsList& tree) {
   if (SaveSettingsToCmlFile(LocalPath(path), &tree)) return true;
@@ -109,6 +110,17 @@ std::string QuotedText(const std::string& cp1251) { return EscapedText(cp1251, "
 std::string JsonText(const std::string& cp1251) { return EscapedText(cp1251, "\\u%04X", false); }
 
 std::string ValueText(const TSetting& node) { return node.IsString() ? QuotedText(node.StrValue) : NumberText(node); }
+std::string JsonValue(const TSetting& node) { return node.IsString() ? JsonText(node.StrValue) : NumberText(node); }
+
+// The tag path as a JSON array: [21,0,4,1].
+std::string JsonPath(const TSetting& node) {
+  std::string out = "[";
+  for (int level = 0; level <= node.Level; ++level) {
+    if (level > 0) out += ',';
+    out += std::to_string(node.Tag(level));
+  }
+  return out + "]";
+}
 
 // Tree output goes out in one piece: hundreds of lines, one write.
 void Print(const std::string& text) {
@@ -121,7 +133,8 @@ int RunNew(const QStringList& args) {
                    {QStringLiteral("Записывает конфигурацию по умолчанию (4096 байт) и рядом с ней таблицы преобразования"),
                     QStringLiteral("ФАЙЛ.KorvanCid — копию таблиц по умолчанию KorvanGsm3Config.KorvanCid из папки "
                                    "программы (у установленной копии — из папки её данных)."),
-                    QStringLiteral("Существующие файлы не перезаписываются без --force.")});
+                    QStringLiteral("Существующие файлы не перезаписываются без --force.")},
+                   TCliArguments::FileOnly);
   const QCommandLineOption forceOption("force", QStringLiteral("перезаписать существующие файлы"));
   cl.AddOption(forceOption);
   if (auto rc = cl.Parse(args, 1, 1)) return *rc;
@@ -163,7 +176,8 @@ int RunShow(const QStringList& args) {
       "show", "ФАЙЛ.KorvanCnf [--json]",
       {QStringLiteral("Печатает все параметры файла конфигурации в порядке дерева: путь тегов, ключ (как его "
                       "принимает set),"),
-       QStringLiteral("значение и откуда оно (из файла или по умолчанию).")});
+       QStringLiteral("значение и откуда оно (из файла или по умолчанию).")},
+      TCliArguments::FileOnly);
   const QCommandLineOption jsonOption(
       "json", QStringLiteral("массив объектов {\"path\":[...],\"key\":...,\"name\":...,\"type\":...,\"value\":...,"
                              "\"loaded\":...}"));
@@ -171,7 +185,7 @@ int RunShow(const QStringList& args) {
   if (auto rc = cl.Parse(args, 1, 1)) return *rc;
   const QString file = cl.Plain().first();
   TSettingsList tree;
-  if (!LoadFile(file, tree)) return cliFailed;
+  if (!CliLoadSettingsFile(file, tree)) return cliFailed;
   CliWarnIfNotConfigurationBlock(file);
 
   std::string out;
@@ -181,14 +195,8 @@ int RunShow(const QStringList& args) {
     ForEachValueNodeKey(tree, [&](const TSetting& node, const std::string& key) {
       out += first ? "\n" : ",\n";
       first = false;
-      out += "{\"path\":[";
-      for (int level = 0; level <= node.Level; ++level) {
-        if (level > 0) out += ',';
-        out += std::to_string(node.Tag(level));
-      }
-      out += "],\"key\":" + JsonText(key) + ",\"name\":" + JsonText(node.Name) + ",\"type\":\"" + TypeName(node) +
-             "\",\"value\":";
-      out += node.IsString() ? JsonText(node.StrValue) : NumberText(node);
+      out += "{\"path\":" + JsonPath(node) + ",\"key\":" + JsonText(key) + ",\"name\":" + JsonText(node.Name) +
+             ",\"type\":\"" + TypeName(node) + "\",\"value\":" + JsonValue(node);
       out += node.Loaded ? ",\"loaded\":true}" : ",\"loaded\":false}";
     });
     out += "\n]\n";
@@ -209,7 +217,8 @@ int RunKeys(const QStringList& args) {
                                    "умолчанию."),
                     QStringLiteral("Пределы: числа — допустимые значения (\"1 ... 10\"); строки — длина (\"<=31\"; "
                                    "\"0|5\": пусто или ровно 5);"),
-                    QStringLiteral("телефонные номера — \"[+]digits<=20\". Значение по умолчанию принимается всегда.")});
+                    QStringLiteral("телефонные номера — \"[+]digits<=20\". Значение по умолчанию принимается всегда.")},
+                   TCliArguments::FileOnly);
   const QCommandLineOption jsonOption(
       "json", QStringLiteral("массив объектов {\"key\":...,\"path\":...,\"type\":...,\"limits\":...,\"default\":...}"));
   cl.AddOption(jsonOption);
@@ -245,7 +254,8 @@ int RunSet(const QStringList& args) {
                       "korvan-cli keys."),
        QStringLiteral("Значение проверяется по пределам параметра; при ошибке файл не меняется. Файл, который не "
                       "является"),
-       QStringLiteral("блоком конфигурации (4096 байт с верной контрольной суммой), не перезаписывается без --force.")});
+       QStringLiteral("блоком конфигурации (4096 байт с верной контрольной суммой), не перезаписывается без --force.")},
+      TCliArguments::FileOnly);
   const QCommandLineOption forceOption("force", QStringLiteral("записать и файл, который не является блоком конфигурации"));
   cl.AddOption(forceOption);
   if (auto rc = cl.Parse(args, 2, std::numeric_limits<int>::max())) return *rc;
@@ -254,7 +264,7 @@ int RunSet(const QStringList& args) {
     if (plain[i].indexOf('=') <= 0) return cl.UsageError(msgBadAssignment.arg(plain[i]));
   const QString file = plain.first();
   TSettingsList tree;
-  if (!LoadFile(file, tree)) return cliFailed;
+  if (!CliLoadSettingsFile(file, tree)) return cliFailed;
   // Another kind of file given by mistake would be replaced by a configuration.
   if (const QString why = NotConfigurationBlockReason(file); !why.isEmpty()) {
     if (!cl.IsSet(forceOption)) {
@@ -269,15 +279,8 @@ int RunSet(const QStringList& args) {
   for (int i = 1; i < plain.size(); ++i) {
     const qsizetype eq = plain[i].indexOf('=');
     const QString key = plain[i].left(eq);
-    TSetting* node = FindSettingByKey(tree, key.toStdString());
-    if (!node) {
-      CliError(msgUnknownKey.arg(key));
-      return cliFailed;
-    }
-    if (node->IsContainer()) {
-      CliError(msgNotAValue.arg(key));
-      return cliFailed;
-    }
+    TSetting* node = CliFindValueKey(tree, key);
+    if (!node) return cliFailed;
     TSettingValue value;
     std::string message;
     if (!CheckSettingValue(*node, plain[i].mid(eq + 1).toStdString(), key.toStdString(), value, message)) {
@@ -292,14 +295,19 @@ int RunSet(const QStringList& args) {
 
 int RunDiff(const QStringList& args) {
   TCliArguments cl(
-      "diff", "A.KorvanCnf B.KorvanCnf",
+      "diff", "A.KorvanCnf B.KorvanCnf [--json]",
       {QStringLiteral("Печатает параметры, значения которых различаются: путь тегов, ключ, значение в A, значение в "
                       "B."),
        QStringLiteral("Код выхода 0, когда конфигурации совпадают, 1, когда различаются, 2, когда файл не "
-                      "загружается.")});
+                      "загружается.")},
+      TCliArguments::FileOnly);
+  const QCommandLineOption jsonOption(
+      "json", QStringLiteral("массив объектов {\"path\":[...],\"key\":...,\"a\":...,\"b\":...}"));
+  cl.AddOption(jsonOption);
   if (auto rc = cl.Parse(args, 2, 2)) return *rc;
+  const bool json = cl.IsSet(jsonOption);
   TSettingsList a, b;
-  if (!LoadFile(cl.Plain()[0], a) || !LoadFile(cl.Plain()[1], b)) return cliUsage;
+  if (!CliLoadSettingsFile(cl.Plain()[0], a) || !CliLoadSettingsFile(cl.Plain()[1], b)) return cliUsage;
   CliWarnIfNotConfigurationBlock(cl.Plain()[0]);
   CliWarnIfNotConfigurationBlock(cl.Plain()[1]);
   std::vector<std::pair<const TSetting*, std::string>> left;
@@ -307,14 +315,21 @@ int RunDiff(const QStringList& args) {
   ForEachValueNodeKey(a, [&](const TSetting& node, const std::string& key) { left.emplace_back(&node, key); });
   ForEachValueNode(b, [&](const TSetting& node) { right.push_back(&node); });
   std::string out;
+  bool differ = false;
   for (size_t i = 0; i < left.size() && i < right.size(); ++i) {
     const TSetting& x = *left[i].first;
     const TSetting& y = *right[i];
     if (x.IntValue == y.IntValue && x.StrValue == y.StrValue) continue;
-    out += SettingTagPath(x) + '\t' + left[i].second + '\t' + ValueText(x) + '\t' + ValueText(y) + '\n';
+    if (json)
+      out += std::string(differ ? ",\n" : "\n") + "{\"path\":" + JsonPath(x) + ",\"key\":" + JsonText(left[i].second) +
+             ",\"a\":" + JsonValue(x) + ",\"b\":" + JsonValue(y) + "}";
+    else
+      out += SettingTagPath(x) + '\t' + left[i].second + '\t' + ValueText(x) + '\t' + ValueText(y) + '\n';
+    differ = true;
   }
+  if (json) out = "[" + out + (differ ? "\n]\n" : "]\n");
   Print(out);
-  return out.empty() ? cliOk : cliFailed;
+  return differ ? cliFailed : cliOk;
 }
 
 }  // namespace

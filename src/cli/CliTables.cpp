@@ -1,6 +1,9 @@
 // Conversion-table commands: tables import / export / show on a .KorvanCid file.
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include "cli/CliCommand.h"
 #include "codes/CidEpafFile.h"
@@ -130,9 +133,39 @@ int RunExport(const TTablesArgs& a) {
 
 QString Comment(const std::string& epafCode) { return FromCp1251(EpafCodeComment_GetComment(epafCode)); }
 
-int RunShow(const TTablesArgs& a) {
+// The tables as one JSON object: both conversions with their EPAF comments
+// and the object numbers that are set.
+void PrintJson(const TTables& tables) {
+  QJsonArray cidEpaf, epafCid, objects;
+  for (int i = 0; i < tables.Set.GetCount(); ++i) {
+    const TCidEpaf* e = tables.Set.GetAt(i);
+    cidEpaf.append(QJsonObject{{"cid", FromCp1251(e->CidCodeStr())},
+                               {"zone", FromCp1251(e->ZoneNumberStr())},
+                               {"epaf", FromCp1251(e->EpafCodeStr())},
+                               {"comment", Comment(e->EpafCodeStr())}});
+  }
+  for (int i = 0; i < tables.Table.Count(); ++i) {
+    const TEpafCid* e = tables.Table.GetItem(i);
+    if (!e || e->IsEmpty()) continue;
+    epafCid.append(QJsonObject{{"epaf", FromCp1251(e->EpafCodeStr())},
+                               {"cid", FromCp1251(e->CidCodeStr())},
+                               {"zone", FromCp1251(e->ZoneNumberStr())},
+                               {"comment", Comment(e->EpafCodeStr())}});
+  }
+  for (int partition = 1; partition <= 99; ++partition)
+    if (const uint16_t number = tables.Objects.GetObjNumber(TPartObjNumberList::PartitionIndex(partition)))
+      objects.append(QJsonObject{{"partition", partition}, {"object", number}});
+  const QJsonObject all{{"cid2epaf", cidEpaf}, {"epaf2cid", epafCid}, {"objects", objects}};
+  CliOut(QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact)));
+}
+
+int RunShow(const TTablesArgs& a, bool json) {
   TTables tables;
   if (!LoadTables(a.TablesFile, tables)) return cliFailed;
+  if (json) {
+    PrintJson(tables);
+    return cliOk;
+  }
   CliOut(QStringLiteral("Преобразование ContactID - EPAF: %1").arg(tables.Set.GetCount()));
   CliOut(QStringLiteral("  Код   Зона  EPAF  Описание EPAF"));
   for (int i = 0; i < tables.Set.GetCount(); ++i) {
@@ -172,18 +205,22 @@ int RunShow(const TTablesArgs& a) {
 
 int RunTables(const QStringList& args) {
   TCliArguments cl(
-      "tables", "import|export|show ФАЙЛ.KorvanCid [--cid2epaf A.csv] [--epaf2cid B.csv]",
+      "tables", "import|export|show ФАЙЛ.KorvanCid [--cid2epaf A.csv] [--epaf2cid B.csv] [--json]",
       {QStringLiteral("  korvan-cli tables import ФАЙЛ.KorvanCid [--cid2epaf A.csv] [--epaf2cid B.csv]"),
        QStringLiteral("  korvan-cli tables export ФАЙЛ.KorvanCid [--cid2epaf A.csv] [--epaf2cid B.csv]"),
-       QStringLiteral("  korvan-cli tables show ФАЙЛ.KorvanCid"),
+       QStringLiteral("  korvan-cli tables show ФАЙЛ.KorvanCid [--json]"),
        QStringLiteral("import заменяет названные таблицы содержимым файлов CSV (остальное в ФАЙЛЕ сохраняется),"),
-       QStringLiteral("export записывает таблицы в файлы CSV, show печатает обе таблицы и номера объектов.")});
+       QStringLiteral("export записывает таблицы в файлы CSV, show печатает обе таблицы и номера объектов.")},
+      TCliArguments::FileOnly);
   const QCommandLineOption cidEpafOption("cid2epaf", QStringLiteral("файл CSV таблицы CID -> EPAF"),
                                          QStringLiteral("A.csv"));
   const QCommandLineOption epafCidOption("epaf2cid", QStringLiteral("файл CSV таблицы EPAF -> CID"),
                                          QStringLiteral("B.csv"));
+  const QCommandLineOption jsonOption(
+      "json", QStringLiteral("show: одна строка JSON {\"cid2epaf\":[...],\"epaf2cid\":[...],\"objects\":[...]}"));
   cl.AddOption(cidEpafOption);
   cl.AddOption(epafCidOption);
+  cl.AddOption(jsonOption);
   if (auto rc = cl.Parse(args, 2, 2)) return *rc;
   TTablesArgs parsed;
   const QString verb = cl.Plain()[0];
@@ -191,13 +228,15 @@ int RunTables(const QStringList& args) {
   parsed.CidEpafCsv = cl.Value(cidEpafOption);
   parsed.EpafCidCsv = cl.Value(epafCidOption);
   const bool withCsv = cl.IsSet(cidEpafOption) || cl.IsSet(epafCidOption);
+  const bool json = cl.IsSet(jsonOption);
   if (verb == "import" || verb == "export") {
+    if (json) return cl.UsageError(QStringLiteral("%1 не принимает --json").arg(verb));
     if (!withCsv) return cl.UsageError(QStringLiteral("%1: нужен --cid2epaf или --epaf2cid").arg(verb));
     return verb == "import" ? RunImport(parsed) : RunExport(parsed);
   }
   if (verb == "show") {
     if (withCsv) return cl.UsageError(QStringLiteral("show не принимает файлы CSV"));
-    return RunShow(parsed);
+    return RunShow(parsed, json);
   }
   return cl.UsageError(QStringLiteral("Неизвестное действие: %1").arg(verb));
 }
