@@ -13,6 +13,12 @@
 # KORVAN_RUN_PREBUILT=1 starts the programs already built in BUILD_DIR/bin
 # without installing or building anything.
 set -euo pipefail
+# Started in the background of another script, the shell inherits SIGINT
+# ignored and could not trap it: start again with its default action, so that
+# SIGINT ends the run there too.
+if (( 0x$(awk '/^SigIgn:/ { print $2 }' /proc/$$/status) & 0x2 )); then
+  exec env --default-signal=INT "$0" "$@"
+fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build"}
 bin="$build/bin"

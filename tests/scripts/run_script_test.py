@@ -8,7 +8,8 @@ is skipped for the next free one, also by a second run started while the
 first runs, and each run serves its own VNC server there; when all ten ports
 are taken the run stops with "порт занят"; the window has a frame from the
 window manager and closing it ends the run; SIGINT, SIGTERM or SIGHUP to the
-script alone, or Ctrl-C to its whole group, end the run; every way leaves no
+script alone (also one started with SIGINT ignored, as in the background of
+another script), or Ctrl-C to its whole group, end the run; every way leaves no
 simulator, display, window manager or VNC server behind. Exit 77 (skipped)
 where the programs the script needs are missing.
 """
@@ -94,13 +95,16 @@ def processes_on_display(display):
 class Run:
     """One scripts/run.sh in a session of its own, as a terminal would start it."""
 
-    def __init__(self, test, first_port):
+    def __init__(self, test, first_port, sigint_ignored=False):
         self.test = test
         self.out = open(os.path.join(test.work, "run-%d.txt" % first_port), "w+")
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
         env.update(KORVAN_RUN_PREBUILT="1", KORVAN_VNC_PORT=str(first_port), HOME=test.home, XDG_RUNTIME_DIR=test.home)
+        # A script that starts run.sh in the background hands SIGINT down ignored.
+        ignore = (lambda: signal.signal(signal.SIGINT, signal.SIG_IGN)) if sigint_ignored else None
         self.process = subprocess.Popen([test.script, test.build], stdout=self.out, stderr=subprocess.STDOUT,
-                                        stdin=subprocess.DEVNULL, env=env, start_new_session=True)
+                                        stdin=subprocess.DEVNULL, env=env, start_new_session=True,
+                                        preexec_fn=ignore)
         self.display = self.port = self.state = None
 
     def text(self):
@@ -164,8 +168,8 @@ class Test:
             self.failures.append(message)
             print("FAILED: " + message)
 
-    def start(self, first_port):
-        run = Run(self, first_port)
+    def start(self, first_port, sigint_ignored=False):
+        run = Run(self, first_port, sigint_ignored)
         self.runs.append(run)
         return run
 
@@ -219,19 +223,21 @@ class Test:
         held.close()
 
     def other_ways_to_end(self):
-        # SIGTERM and SIGHUP to the script alone, Ctrl-C to its whole group; the runs side by side.
-        ways = [("SIGTERM", signal.SIGTERM, False), ("SIGHUP", signal.SIGHUP, False),
-                ("Ctrl-C", signal.SIGINT, True)]
+        # SIGTERM and SIGHUP to the script alone, Ctrl-C to its whole group,
+        # SIGINT to a script started in the background of another one; the
+        # runs side by side.
+        ways = [("SIGTERM", signal.SIGTERM, False, False), ("SIGHUP", signal.SIGHUP, False, False),
+                ("Ctrl-C", signal.SIGINT, True, False), ("SIGINT in the background", signal.SIGINT, False, True)]
         base = free_ports(3 * len(ways))
-        runs = [self.start(base + 3 * i) for i in range(len(ways))]
+        runs = [self.start(base + 3 * i, ignored) for i, (_, _, _, ignored) in enumerate(ways)]
         for run in runs:
             run.wait_ready()
-        for run, (name, sig, group) in zip(runs, ways):
+        for run, (name, sig, group, _) in zip(runs, ways):
             if group:
                 os.killpg(run.process.pid, sig)
             else:
                 os.kill(run.process.pid, sig)
-        for run, (name, sig, group) in zip(runs, ways):
+        for run, (name, sig, group, _) in zip(runs, ways):
             code = run.wait_end()
             self.check(code == -sig, "%s: run.sh ended with %s" % (name, code))
             run.check_cleaned_up()
