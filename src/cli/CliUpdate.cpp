@@ -161,7 +161,7 @@ int RunUpdate(const QStringList& args) {
   TUpdateAnswers answers;  // outlives the session whose controller reports into it
   TCliProgress progress(::isatty(STDERR_FILENO) != 0);
   TUpdaterSession session(ini, messages);
-  std::unique_ptr<TCliTransferWatch> transfers;     // once the session has its controller
+  std::unique_ptr<TCliTransferWatch> transfers;         // once the session has its controller
   std::unique_ptr<TCliTransferProgress> transferLines;  // likewise
   QEventLoop loop;
   // Waiting: for the device and the go-ahead. ClickQueued: the click is on its
