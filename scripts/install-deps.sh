@@ -9,8 +9,8 @@ packages=(
   qt6-base-dev qt6-serialport-dev qt6-translations-l10n qt6-qpa-plugins
   libpugixml-dev libudev-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  lrzsz socat xvfb x11vnc python3
-  dpkg-dev file desktop-file-utils groff-base bash-completion
+  lrzsz socat xvfb x11vnc openbox wmctrl x11-utils python3
+  dpkg-dev file desktop-file-utils groff-base bash-completion lintian
   clang libclang-rt-14-dev
 )
 

@@ -39,6 +39,11 @@ void CliError(const QString& text);  // one line to stderr
 QString FromCp1251(const std::string& bytes);
 std::string ToCp1251(const QString& text);
 
+// Builds the default settings tree and loads the configuration file Path onto
+// it; a file that does not load is reported with the configurator's messages.
+class TSettingsList;
+bool CliLoadSettingsFile(const QString& path, TSettingsList& tree);
+
 // Warns on stderr when Path is not a well-formed configuration block (4096
 // bytes, matching CRC-32); the file is still decoded as the product does.
 void CliWarnIfNotConfigurationBlock(const QString& path);
@@ -65,9 +70,13 @@ std::optional<QStringList> CliTakeLeadingGlobalOptions(QStringList& args);
 // declarations.
 class TCliArguments {
 public:
+  // A command that works on files alone still accepts the global options (a
+  // script may pass them to every command) but its help does not offer them.
+  enum TKind { Device, FileOnly };
   // Synopsis: what follows the command's name ("ФАЙЛ.KorvanCnf [--json]");
   // Description: lines printed under the usage line by --help.
-  TCliArguments(const QString& command, const QString& synopsis, const QStringList& description);
+  TCliArguments(const QString& command, const QString& synopsis, const QStringList& description,
+                TKind kind = Device);
 
   void AddOption(const QCommandLineOption& option);
   // Default of --wait for this command (seconds).
@@ -93,6 +102,7 @@ private:
   QString Command;
   QString Synopsis;
   QStringList Description;
+  TKind Kind;
   QCommandLineParser Parser;
   std::vector<QCommandLineOption> Own;
   std::vector<QCommandLineOption> Globals;

@@ -1,6 +1,7 @@
 // korvan-cli device commands: info, read, write, set-time, clear-storage. They
 // connect like the configurator and run its device workflows; every message
 // the configurator would show in a box is printed instead.
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -14,6 +15,8 @@
 
 #include "cli/CliCommand.h"
 #include "cli/CliDiff.h"
+#include "cli/CliPort.h"
+#include "cli/CliProgress.h"
 #include "cli/CliTransferWatch.h"
 #include "codes/CidEpaf.h"
 #include "codes/CidEpafImage.h"
@@ -32,40 +35,6 @@
 #include "workflows/ProgramPaths.h"
 
 namespace {
-
-// Progress on stderr: a bar on a terminal, plain percentage lines otherwise.
-class TCliProgress {
-public:
-  TCliProgress() : FTerminal(::isatty(STDERR_FILENO) != 0) {}
-  ~TCliProgress() { Close(); }
-
-  void Update(qint64 position, qint64 maximum, bool visible) {
-    if (!visible || maximum <= 0) return;
-    const int percent = static_cast<int>(std::clamp<qint64>(position * 100 / maximum, 0, 100));
-    if (percent == FLast) return;
-    FLast = percent;
-    std::fflush(stdout);
-    if (FTerminal) {
-      const int width = 40, filled = percent * width / 100;
-      std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(filled, '#').c_str(),
-                   std::string(width - filled, ' ').c_str(), percent);
-      FOpenLine = true;
-    } else {
-      std::fprintf(stderr, "%d%%\n", percent);
-    }
-    std::fflush(stderr);
-  }
-  // Ends the bar's line before other text is printed.
-  void Close() {
-    if (FOpenLine) std::fputs("\n", stderr);
-    FOpenLine = false;
-  }
-
-private:
-  bool FTerminal;
-  bool FOpenLine = false;
-  int FLast = -1;
-};
 
 // The configurator's boxes on the command line: messages are printed (errors
 // to stderr) and every question is answered Yes, since the command the user
@@ -104,6 +73,17 @@ struct TCliConfiguration {
 
 std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+// The transfers of the configurator's workflows as the progress line names them.
+TCliTransferKind TransferKind(uint8_t command) {
+  switch (command) {
+    case dcUploadSettingsData: return {QStringLiteral("Запись конфигурации")};
+    case dcUploadCid2EpafData: return {QStringLiteral("Запись таблиц преобразования")};
+    case dcDownloadSettingsData: return {QStringLiteral("Чтение конфигурации"), static_cast<qint64>(settingsBlockSize)};
+    case dcDownloadCid2EpafData: return {QStringLiteral("Чтение таблиц преобразования")};
+    default: return {QStringLiteral("Передача файла")};
+  }
+}
+
 // A fresh configuration: the settings tree with every default, empty tables.
 bool NewConfiguration(TCliConfiguration& configuration) {
   if (BuildDefaultSettings(configuration.Settings)) return true;
@@ -121,7 +101,9 @@ class TCliDeviceRun {
 public:
   // The command's time bound starts here.
   explicit TCliDeviceRun(const TCliGlobalOptions& options)
-      : Options(options), Messages(Progress), Stop(options.TimeoutSeconds) {}
+      : Options(options), Progress(::isatty(STDERR_FILENO) != 0), Messages(Progress), Stop(options.TimeoutSeconds) {
+    Started.start();
+  }
 
   // Creates the controller and the session on Configuration and waits for the
   // device to be connected and checked; false (message printed) when it is
@@ -142,10 +124,7 @@ public:
     if (configuration)
       Session->SetLiveConfiguration(&configuration->Settings, &configuration->CidEpaf, &configuration->EpafCid,
                                     &configuration->Objects);
-    QObject::connect(Session.get(), &TConfiguratorSession::ProgressChanged,
-                     [this](qint64 position, qint64 maximum, bool visible) {
-                       Progress.Update(position, maximum, visible);
-                     });
+    TransferProgress = std::make_unique<TCliTransferProgress>(Controller.get(), Progress, TransferKind);
 
     std::optional<bool> accepted;
     QEventLoop loop;
@@ -167,9 +146,7 @@ public:
     if (accepted) return *accepted;
     if (Session->StateIsError())
       CliError(Session->StateMessage());
-    else if (!Controller->PortOpenError().isEmpty())
-      CliError(QStringLiteral("Не удается открыть порт Korvan GSM III: %1").arg(Controller->PortOpenError()));
-    else
+    else if (!CliReportPortOpenError(*Controller))
       CliError(QStringLiteral("Korvan GSM III не найден за %1 с").arg(Options.WaitSeconds));
     return false;
   }
@@ -193,7 +170,7 @@ public:
     if (!result) loop.exec();
     QObject::disconnect(connection);
     if (!result) return Stopped();
-    Progress.Close();
+    Progress.End();
     if (!*result && !Session->StateMessage().isEmpty() && Session->StateIsError())
       CliError(Session->StateMessage());
     else if (!*result && !Session->Connected()) {
@@ -224,13 +201,16 @@ public:
     return read;
   }
   TVexaController& Ctrl() { return *Controller; }
+  TCliProgress& ProgressLine() { return Progress; }
+  const std::vector<TCliTransferDone>& TransfersDone() const { return TransferProgress->Done(); }
+  qint64 ElapsedMs() const { return Started.elapsed(); }
 
 private:
   // The time bound ran out or a signal came: a transfer is cancelled on the
   // line, the transfer files are deleted and the port is closed, so the
   // device is ready for the next command. Always false.
   bool Stopped() {
-    Progress.Close();
+    Progress.End();
     if (Controller) {
       CliCancelTransfer(*Controller);
       Controller->SetActive(false);
@@ -248,6 +228,8 @@ private:
   std::unique_ptr<TVexaController> Controller;
   std::unique_ptr<TConfiguratorSession> Session;
   std::unique_ptr<TCliTransferWatch> Transfers;
+  std::unique_ptr<TCliTransferProgress> TransferProgress;
+  QElapsedTimer Started;
 };
 
 // ---------------------------------------------------------------------------
@@ -378,6 +360,18 @@ TCliDifference Compare(const TCliConfiguration& device, const TCliConfiguration&
                      {written.CidEpaf, written.EpafCid, written.Objects})};
 }
 
+// The closing line of a write: what went into the device and how long it took.
+QString WriteSummary(const QString& file, const std::vector<TCliTransferDone>& transfers, qint64 ms) {
+  QStringList parts;
+  for (const TCliTransferDone& t : transfers) {
+    if (t.Command == dcUploadSettingsData)
+      parts << QStringLiteral("конфигурация из %1 (%2 байт)").arg(file).arg(t.Bytes);
+    else if (t.Command == dcUploadCid2EpafData)
+      parts << QStringLiteral("таблицы преобразования из %1 (%2 байт)").arg(CompanionFileName(file)).arg(t.Bytes);
+  }
+  return QStringLiteral("Записано в Korvan GSM III за %1: %2").arg(CliSeconds(ms), parts.join(QStringLiteral(", ")));
+}
+
 int RunWrite(const QStringList& arguments) {
   TCliArguments cl("write", "ФАЙЛ.KorvanCnf [--verify] [--default-tables] [--dry-run] [--show-changes]",
                    {QStringLiteral("Записывает конфигурацию и таблицы из ФАЙЛ.KorvanCnf и ФАЙЛ.KorvanCid в устройство "
@@ -424,6 +418,7 @@ int RunWrite(const QStringList& arguments) {
                                     &configuration.Objects);
   }
   if (!run.Run([&] { return run.Sess().WriteAction(); })) return cliFailed;
+  CliOut(WriteSummary(file, run.TransfersDone(), run.ElapsedMs()));
   if (!verify) return cliOk;
 
   TSavedFiles sent;
@@ -468,13 +463,20 @@ int CliDiffWithDevice(const TCliGlobalOptions& options, const QString& file, boo
 
 namespace {
 
-// Runs one action that needs no configuration.
+// Runs one action that needs no configuration; one whose device reports its
+// progress in percent shows it under ProgressLabel.
 int RunSimple(const QStringList& arguments, const char* command, const QString& description,
-              bool (TConfiguratorSession::*action)()) {
+              bool (TConfiguratorSession::*action)(), const QString& progressLabel = QString()) {
   TCliArguments cl(command, QString(), {description});
   if (auto rc = cl.Parse(arguments, 0, 0)) return *rc;
   TCliDeviceRun run(cl.Global());
   if (!run.Connect(nullptr)) return cliFailed;
+  if (!progressLabel.isEmpty())
+    QObject::connect(&run.Sess(), &TConfiguratorSession::ProgressChanged, [&](qint64 position, qint64, bool visible) {
+      if (!visible) return;
+      if (!run.ProgressLine().Active()) run.ProgressLine().Begin(progressLabel, 100, false);
+      run.ProgressLine().Update(position);
+    });
   return run.Run([&] { return (run.Sess().*action)(); }) ? cliOk : cliFailed;
 }
 
@@ -485,7 +487,7 @@ int RunSetTime(const QStringList& args) {
 
 int RunClearStorage(const QStringList& args) {
   return RunSimple(args, "clear-storage", QStringLiteral("Удаляет все события из хранилища устройства."),
-                   &TConfiguratorSession::StorageFormatAction);
+                   &TConfiguratorSession::StorageFormatAction, QStringLiteral("Очистка хранилища"));
 }
 
 }  // namespace

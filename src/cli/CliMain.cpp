@@ -46,9 +46,10 @@ void PrintToolHelp() {
   std::sort(commands.begin(), commands.end(),
             [](const TCliCommand& a, const TCliCommand& b) { return a.Name < b.Name; });
   for (const auto& c : commands) CliOut(QStringLiteral("  %1 %2").arg(c.Name, -14).arg(c.Summary));
-  CliOut(QStringLiteral("Общие параметры, до или после команды: --port PATH, --log FILE, --wait SECONDS, "
-                        "--timeout SECONDS (по умолчанию %1)")
+  CliOut(QStringLiteral("Общие параметры команд с устройством, до или после команды: --port PATH, --log FILE, "
+                        "--wait SECONDS, --timeout SECONDS (по умолчанию %1)")
              .arg(cliDefaultTimeoutSeconds));
+  CliOut(QStringLiteral("  -V, --version  версия программы"));
   CliOut(QStringLiteral("Коды выхода: 0 успех, 1 ошибка или различие, 2 неправильный вызов."));
   CliOut(QStringLiteral("Версия %1").arg(QString::fromStdString(ProductFileVersion())));
 }
@@ -58,6 +59,8 @@ void PrintToolHelp() {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName("korvan-cli");
+  // Every failure of the user's files and ports is printed with its reason.
+  ErrLogSkipsUserErrors = true;
   // The parsers' own messages (a missing value ...) in Russian.
   QTranslator qtTexts;
   if (qtTexts.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
@@ -74,8 +77,8 @@ int main(int argc, char** argv) {
     PrintToolHelp();
     return cliOk;
   }
-  if (name == "--version") {
-    CliOut(QString::fromStdString(ProductFileVersion()));
+  if (name == "--version" || name == "-V") {
+    CliOut(QStringLiteral("korvan-cli %1").arg(QString::fromStdString(ProductFileVersion())));
     return cliOk;
   }
   for (const auto& c : CliCommands())

@@ -88,8 +88,9 @@ std::optional<QStringList> CliTakeLeadingGlobalOptions(QStringList& args) {
   return taken;
 }
 
-TCliArguments::TCliArguments(const QString& command, const QString& synopsis, const QStringList& description)
-    : Command(command), Synopsis(synopsis), Description(description) {
+TCliArguments::TCliArguments(const QString& command, const QString& synopsis, const QStringList& description,
+                             TKind kind)
+    : Command(command), Synopsis(synopsis), Description(description), Kind(kind) {
   Parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   for (const auto& g : globalOptions)
     Globals.emplace_back(QString::fromLatin1(g.Name), QString::fromUtf8(g.Help), QString::fromLatin1(g.ValueName));
@@ -107,15 +108,20 @@ QString TCliArguments::UsageLine() const {
 void TCliArguments::PrintHelp() const {
   CliOut(UsageLine());
   for (const QString& line : Description) CliOut(line);
-  if (!Own.empty()) {
+  // A file command's only global option is --help, listed with its own.
+  std::vector<QCommandLineOption> own = Own;
+  if (Kind == FileOnly) own.push_back(Globals.back());
+  if (!own.empty()) {
     CliOut(QStringLiteral("Параметры:"));
-    for (const auto& o : Own) CliOut(OptionHelpLine(o));
+    for (const auto& o : own) CliOut(OptionHelpLine(o));
   }
-  CliOut(QStringLiteral("Общие параметры (до или после команды):"));
-  for (QCommandLineOption o : Globals) {
-    if (o.names().first() == "wait") o.setDefaultValue(QString::number(DefaultWait));
-    if (o.names().first() == "timeout") o.setDefaultValue(QString::number(cliDefaultTimeoutSeconds));
-    CliOut(OptionHelpLine(o));
+  if (Kind == Device) {
+    CliOut(QStringLiteral("Общие параметры (до или после команды):"));
+    for (QCommandLineOption o : Globals) {
+      if (o.names().first() == "wait") o.setDefaultValue(QString::number(DefaultWait));
+      if (o.names().first() == "timeout") o.setDefaultValue(QString::number(cliDefaultTimeoutSeconds));
+      CliOut(OptionHelpLine(o));
+    }
   }
   CliOut(QStringLiteral("Коды выхода: 0 успех, 1 ошибка или различие, 2 неправильный вызов."));
 }

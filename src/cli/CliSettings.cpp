@@ -9,6 +9,7 @@
 #include "cli/CliDiff.h"
 #include "cli/CliSettingsJson.h"
 #include "cli/CliValueText.h"
+#include "cli/CliKeys.h"
 #include "codes/CidEpafImage.h"
 #include "codes/CodesMessages.h"
 #include "common/CommonUtils.h"
@@ -22,8 +23,6 @@
 namespace {
 
 const QString msgSchemaFailed = QStringLiteral("Ошибка инициализации параметров");
-const QString msgUnknownKey = QStringLiteral("Неизвестный параметр: %1");
-const QString msgNotAValue = QStringLiteral("Параметр %1 — группа или массив, а не значение");
 const QString msgBadAssignment = QStringLiteral("Ожидается КЛЮЧ=ЗНАЧЕНИЕ: %1");
 const QString msgFileExists = QStringLiteral("Файл %1 уже существует; --force перезаписывает его");
 const QString msgNotBlockRefused = QStringLiteral("Не записано: %1 (--force записывает его всё равно)");
@@ -38,9 +37,9 @@ bool BuildTree(TSettingsList& tree) {
   return false;
 }
 
-// Builds the default tree and loads a configuration file onto it; reports a
-// file that does not load with the configurator's own messages.
-bool LoadFile(const QString& path, TSettingsList& tree) {
+}  // namespace
+
+bool CliLoadSettingsFile(const QString& path, TSettingsList& tree) {
   if (!BuildTree(tree)) return false;
   const std::string full = LocalPath(FullPath(path));
   if (!QFileInfo(path).isFile()) {
@@ -53,6 +52,8 @@ bool LoadFile(const QString& path, TSettingsList& tree) {
   }
   return true;
 }
+
+namespace {
 
 bool SaveFile(const QString& path, const TSettingsList& tree) {
   if (SaveSettingsToCmlFile(LocalPath(path), &tree)) return true;
@@ -71,7 +72,8 @@ int RunNew(const QStringList& args) {
                    {QStringLiteral("Записывает конфигурацию по умолчанию (4096 байт) и рядом с ней таблицы преобразования"),
                     QStringLiteral("ФАЙЛ.KorvanCid — копию таблиц по умолчанию KorvanGsm3Config.KorvanCid из папки "
                                    "программы (у установленной копии — из папки её данных)."),
-                    QStringLiteral("Существующие файлы не перезаписываются без --force.")});
+                    QStringLiteral("Существующие файлы не перезаписываются без --force.")},
+                   TCliArguments::FileOnly);
   const QCommandLineOption forceOption("force", QStringLiteral("перезаписать существующие файлы"));
   cl.AddOption(forceOption);
   if (auto rc = cl.Parse(args, 1, 1)) return *rc;
@@ -114,7 +116,8 @@ int RunShow(const QStringList& args) {
       "show", "ФАЙЛ.KorvanCnf [--json]",
       {QStringLiteral("Печатает все параметры файла конфигурации в порядке дерева: путь тегов, ключ (как его "
                       "принимает set),"),
-       QStringLiteral("значение и откуда оно (из файла или по умолчанию).")});
+       QStringLiteral("значение и откуда оно (из файла или по умолчанию).")},
+      TCliArguments::FileOnly);
   const QCommandLineOption jsonOption(
       "json", QStringLiteral("массив объектов {\"path\":[...],\"key\":...,\"name\":...,\"type\":...,\"value\":...,"
                              "\"loaded\":...}"));
@@ -122,7 +125,7 @@ int RunShow(const QStringList& args) {
   if (auto rc = cl.Parse(args, 1, 1)) return *rc;
   const QString file = cl.Plain().first();
   TSettingsList tree;
-  if (!LoadFile(file, tree)) return cliFailed;
+  if (!CliLoadSettingsFile(file, tree)) return cliFailed;
   CliWarnIfNotConfigurationBlock(file);
 
   std::string out;
@@ -160,7 +163,8 @@ int RunKeys(const QStringList& args) {
                                    "умолчанию."),
                     QStringLiteral("Пределы: числа — допустимые значения (\"1 ... 10\"); строки — длина (\"<=31\"; "
                                    "\"0|5\": пусто или ровно 5);"),
-                    QStringLiteral("телефонные номера — \"[+]digits<=20\". Значение по умолчанию принимается всегда.")});
+                    QStringLiteral("телефонные номера — \"[+]digits<=20\". Значение по умолчанию принимается всегда.")},
+                   TCliArguments::FileOnly);
   const QCommandLineOption jsonOption(
       "json", QStringLiteral("массив объектов {\"key\":...,\"path\":...,\"type\":...,\"limits\":...,\"default\":...}"));
   cl.AddOption(jsonOption);
@@ -196,7 +200,8 @@ int RunSet(const QStringList& args) {
                       "korvan-cli keys."),
        QStringLiteral("Значение проверяется по пределам параметра; при ошибке файл не меняется. Файл, который не "
                       "является"),
-       QStringLiteral("блоком конфигурации (4096 байт с верной контрольной суммой), не перезаписывается без --force.")});
+       QStringLiteral("блоком конфигурации (4096 байт с верной контрольной суммой), не перезаписывается без --force.")},
+      TCliArguments::FileOnly);
   const QCommandLineOption forceOption("force", QStringLiteral("записать и файл, который не является блоком конфигурации"));
   const QCommandLineOption fromJsonOption(
       "from-json",
@@ -214,7 +219,7 @@ int RunSet(const QStringList& args) {
     if (plain[i].indexOf('=') <= 0) return cl.UsageError(msgBadAssignment.arg(plain[i]));
   const QString file = plain.first();
   TSettingsList tree;
-  if (!LoadFile(file, tree)) return cliFailed;
+  if (!CliLoadSettingsFile(file, tree)) return cliFailed;
   // Another kind of file given by mistake would be replaced by a configuration.
   if (const QString why = NotConfigurationBlockReason(file); !why.isEmpty()) {
     if (!cl.IsSet(forceOption)) {
@@ -230,15 +235,8 @@ int RunSet(const QStringList& args) {
   for (int i = 1; i < plain.size(); ++i) {
     const qsizetype eq = plain[i].indexOf('=');
     const QString key = plain[i].left(eq);
-    TSetting* node = FindSettingByKey(tree, key.toStdString());
-    if (!node) {
-      CliError(msgUnknownKey.arg(key));
-      return cliFailed;
-    }
-    if (node->IsContainer()) {
-      CliError(msgNotAValue.arg(key));
-      return cliFailed;
-    }
+    TSetting* node = CliFindValueKey(tree, key);
+    if (!node) return cliFailed;
     TSettingValue value;
     std::string message;
     if (!CheckSettingValue(*node, plain[i].mid(eq + 1).toStdString(), key.toStdString(), value, message)) {
@@ -277,7 +275,7 @@ int RunDiff(const QStringList& args) {
   }
   if (files.size() != 2) return cl.UsageError(QStringLiteral("нужны два файла (или один с --device)"));
   TSettingsList a, b;
-  if (!LoadFile(files[0], a) || !LoadFile(files[1], b)) return cliUsage;
+  if (!CliLoadSettingsFile(files[0], a) || !CliLoadSettingsFile(files[1], b)) return cliUsage;
   CliWarnIfNotConfigurationBlock(files[0]);
   CliWarnIfNotConfigurationBlock(files[1]);
   const TCliDifference difference{DiffSettings(a, b), std::nullopt};

@@ -1,6 +1,9 @@
 // Conversion-table commands: tables import / export / show on a .KorvanCid file.
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include "cli/CliCommand.h"
 #include "cli/CliTablesJson.h"
@@ -184,7 +187,8 @@ int RunTables(const QStringList& args) {
        QStringLiteral("  korvan-cli tables export ФАЙЛ.KorvanCid [--cid2epaf A.csv] [--epaf2cid B.csv]"),
        QStringLiteral("  korvan-cli tables show ФАЙЛ.KorvanCid [--json]"),
        QStringLiteral("import заменяет названные таблицы содержимым файлов CSV (остальное в ФАЙЛЕ сохраняется),"),
-       QStringLiteral("export записывает таблицы в файлы CSV, show печатает обе таблицы и номера объектов.")});
+       QStringLiteral("export записывает таблицы в файлы CSV, show печатает обе таблицы и номера объектов.")},
+      TCliArguments::FileOnly);
   const QCommandLineOption cidEpafOption("cid2epaf", QStringLiteral("файл CSV таблицы CID -> EPAF"),
                                          QStringLiteral("A.csv"));
   const QCommandLineOption epafCidOption("epaf2cid", QStringLiteral("файл CSV таблицы EPAF -> CID"),
@@ -205,11 +209,11 @@ int RunTables(const QStringList& args) {
   const bool json = cl.IsSet(jsonOption);
   // import --json names its document after the table file.
   const bool withDocument = verb == "import" && json;
+  if (withDocument && withCsv) return cl.UsageError(QStringLiteral("import: --json или файлы CSV, не вместе"));
   if (cl.Plain().size() != (withDocument ? 3 : 2))
     return cl.UsageError(withDocument ? QStringLiteral("import --json: нужен файл JSON")
                                       : QStringLiteral("Лишний аргумент: %1").arg(cl.Plain().last()));
   if (withDocument) {
-    if (withCsv) return cl.UsageError(QStringLiteral("import: --json или файлы CSV, не вместе"));
     parsed.Json = cl.Plain()[2];
     return RunImport(parsed);
   }

@@ -1,12 +1,18 @@
-// Firmware commands: image-info (the version inside an image file) and update
-// (the updater's workflow on the command line).
+// Firmware commands: image-info (what an image file holds) and update (the
+// updater's workflow on the command line).
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QTimer>
 #include <memory>
+#include <unistd.h>
 
 #include "cli/CliCommand.h"
+#include "cli/CliFirmwareImage.h"
+#include "cli/CliPort.h"
+#include "cli/CliProgress.h"
 #include "cli/CliTransferWatch.h"
 #include "device/VexaController.h"
 #include "workflows/MessageBoxes.h"
@@ -16,22 +22,7 @@
 
 namespace {
 
-// The product's message for an unusable image speaks of a missing file; a file
-// that is there but carries no readable version gets a line of its own.
-// True when it explained.
-bool ExplainUnusableImage(const QString& fileName) {
-  const QFileInfo info(fileName);
-  if (!info.exists()) {
-    CliError(QStringLiteral("Файл %1 не найден.").arg(fileName));
-    return true;
-  }
-  if (!UpdaterImageVersion(fileName).isEmpty()) return false;
-  CliError(info.isFile() ? QStringLiteral("Файл %1 есть, но в нём нет блока версии: это не образ "
-                                          "программного обеспечения Korvan GSM III.")
-                               .arg(fileName)
-                         : QStringLiteral("%1 не файл.").arg(fileName));
-  return true;
-}
+void PrintJson(const QJsonObject& o) { CliOut(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact))); }
 
 // What the device answered to the commands of an update, as the line tells it.
 struct TUpdateAnswers {
@@ -61,17 +52,26 @@ QString WhatFailed(const TUpdaterSession& session, const TUpdateAnswers& answers
 }
 
 int RunImageInfo(const QStringList& args) {
-  TCliArguments cl("image-info", "ФАЙЛ.bin", {QStringLiteral("Печатает версию, записанную в образе микропрограммы.")});
+  TCliArguments cl("image-info", "ФАЙЛ.bin [--json]",
+                   {QStringLiteral("Печатает, что в образе микропрограммы: версию из его блока версии, размер и вид "
+                                   "программы."),
+                    QStringLiteral("Вид в образе не записан; его показывает размер: загрузчик не больше %1 байт, "
+                                   "основная программа больше.")
+                        .arg(cliBootImageMaxSize)},
+                   TCliArguments::FileOnly);
+  const QCommandLineOption jsonOption("json", QStringLiteral("одна строка JSON: file, version, size, kind (boot|main)"));
+  cl.AddOption(jsonOption);
   if (auto rc = cl.Parse(args, 1, 1)) return *rc;
-  const QString file = cl.Plain().first();
-  const QString version = UpdaterImageVersion(file);
-  if (version.isEmpty()) {
-    CliError(UpdaterText::FileMissing.arg(QFileInfo(file).fileName()));
-    // The product's text speaks of a missing file; one that is there is explained.
-    if (QFileInfo::exists(file)) ExplainUnusableImage(file);
-    return cliFailed;
+  const TCliImage image = CliReadImage(cl.Plain().first());
+  if (CliExplainUnusableImage(image, QFileInfo(image.File).fileName())) return cliFailed;
+  if (cl.IsSet(jsonOption)) {
+    PrintJson(CliImageJson(image));
+  } else {
+    CliOut(QStringLiteral("Файл: %1").arg(image.File));
+    CliOut(QStringLiteral("Версия: %1").arg(image.Version));
+    CliOut(QStringLiteral("Размер: %1 байт").arg(image.Size));
+    CliOut(QStringLiteral("Вид по размеру: %1").arg(CliImageKindName(CliImageKindBySize(image.Size))));
   }
-  CliOut(version);
   return cliOk;
 }
 
@@ -84,51 +84,71 @@ public:
   }
 };
 
-// Prints what changed between two views: versions, info text, progress in tenths.
-class TUpdatePrinter {
-public:
-  void Print(const TUpdaterView& v) {
-    auto version = [](const QString& label, const QString& now, const QString& before, bool device) {
-      if (now != before) CliOut(label + QChar(' ') + (device ? UpdaterShownVersion(now) : now));
-    };
-    version(UpdaterText::CurrBootVersionLabel, v.DevBootVersion, FLast.DevBootVersion, true);
-    version(UpdaterText::CurrMainVersionLabel, v.DevMainVersion, FLast.DevMainVersion, true);
-    version(UpdaterText::NewBootVersionLabel, v.NewBootVersion, FLast.NewBootVersion, false);
-    version(UpdaterText::NewMainVersionLabel, v.NewMainVersion, FLast.NewMainVersion, false);
-    if (v.InfoText != FLast.InfoText && !v.InfoText.isEmpty()) CliOut(UpdaterPlainText(v.InfoText));
-    if (v.ProgressVisible && v.ProgressMax > 0) {
-      const int tenths = static_cast<int>(std::clamp<qint64>(v.ProgressPos * 10 / v.ProgressMax, 0, 10));
-      if (v.ProgressMax != FLast.ProgressMax || tenths != FTenths) {
-        CliOut(QStringLiteral("  [%1%2] %3 из %4 байт")
-                   .arg(QString(tenths, QChar('#')), QString(10 - tenths, QChar('.')))
-                   .arg(v.ProgressPos)
-                   .arg(v.ProgressMax));
-        FTenths = tenths;
-      }
-    }
-    FLast = v;
-  }
-
-private:
-  TUpdaterView FLast;
-  int FTenths = -1;
+// The images as given, checked before anything goes to the device: each must
+// carry a version, and its size must fit the kind of program it is given as.
+struct TUpdateImages {
+  TCliImage Main, Boot;
 };
 
+// Nothing when the images may be installed, else the exit code.
+std::optional<int> CheckImages(const TUpdateImages& images, bool force, const std::function<void(const QString&)>& say) {
+  if (CliExplainUnusableImage(images.Main, UpdaterText::MainBinFileName) ||
+      CliExplainUnusableImage(images.Boot, UpdaterText::BootBinFileName))
+    return cliFailed;
+  say(QStringLiteral("Основная программа (--main): %1: %2").arg(images.Main.File, CliImageSummary(images.Main)));
+  say(QStringLiteral("Загрузчик (--boot): %1: %2").arg(images.Boot.File, CliImageSummary(images.Boot)));
+  bool refused = false;
+  for (const QString& why : {CliImageKindMismatch(images.Main, TCliImageKind::Main),
+                             CliImageKindMismatch(images.Boot, TCliImageKind::Boot)}) {
+    if (why.isEmpty()) continue;
+    CliError(force ? QStringLiteral("Внимание: %1 Устанавливается по --force.").arg(why)
+                   : why + QStringLiteral(" Ничего не установлено; --force устанавливает всё равно."));
+    refused = refused || !force;
+  }
+  if (refused) return cliUsage;
+  return std::nullopt;
+}
+
+// The closing line of an update: what went into the device and how long it took.
+QString UpdateSummary(const std::vector<TCliTransferDone>& transfers, const TUpdateImages& images, qint64 ms) {
+  QStringList parts;
+  for (const TCliTransferDone& t : transfers) {
+    if (t.Command == dcUploadBootData)
+      parts << QStringLiteral("загрузчик %1 %2 (%3 байт)").arg(images.Boot.File, images.Boot.Version).arg(t.Bytes);
+    else if (t.Command == dcUploadMainData)
+      parts << QStringLiteral("основная программа %1 %2 (%3 байт)").arg(images.Main.File, images.Main.Version).arg(t.Bytes);
+  }
+  return QStringLiteral("Записано в Korvan GSM III за %1: %2").arg(CliSeconds(ms), parts.join(QStringLiteral(", ")));
+}
+
 int RunUpdate(const QStringList& args) {
-  TCliArguments cl("update", "--main ОСНОВНАЯ.bin --boot ЗАГРУЗЧИК.bin",
+  TCliArguments cl("update", "--main ОСНОВНАЯ.bin --boot ЗАГРУЗЧИК.bin [--force] [--json]",
                    {QStringLiteral("Обновляет программное обеспечение Korvan GSM III так же, как программа обновления:"),
                     QStringLiteral("загрузчик, когда он в устройстве старше, затем всегда основная программа."),
+                    QStringLiteral("Образ, размер которого не подходит к виду программы (загрузчик не больше %1 байт, "
+                                   "основная программа больше), не устанавливается без --force.")
+                        .arg(cliBootImageMaxSize),
                     QStringLiteral("Код выхода 0 только после успешной проверки новой версии.")});
   const QCommandLineOption mainOption("main", QStringLiteral("образ основной программы"), QStringLiteral("ФАЙЛ"));
   const QCommandLineOption bootOption("boot", QStringLiteral("образ загрузчика"), QStringLiteral("ФАЙЛ"));
-  cl.AddOption(mainOption);
-  cl.AddOption(bootOption);
+  const QCommandLineOption forceOption("force", QStringLiteral("установить образ и тогда, когда его размер не подходит"));
+  const QCommandLineOption jsonOption(
+      "json", QStringLiteral("итог одной строкой JSON на стандартный вывод, остальные тексты в поток ошибок"));
+  for (const auto& option : {mainOption, bootOption, forceOption, jsonOption}) cl.AddOption(option);
   cl.SetDefaultWait(60);
   if (auto rc = cl.Parse(args, 0, 0)) return *rc;
   const QString mainFile = cl.Value(mainOption), bootFile = cl.Value(bootOption);
   const QString port = cl.Global().Port, log = cl.Global().LogFile;
   const int waitSeconds = cl.Global().WaitSeconds;
   if (mainFile.isEmpty() || bootFile.isEmpty()) return cl.UsageError(QStringLiteral("Нужны --main и --boot"));
+  const bool json = cl.IsSet(jsonOption);
+  // With --json standard output holds the result alone.
+  const std::function<void(const QString&)> say = json ? CliError : CliOut;
+
+  QElapsedTimer started;
+  started.start();
+  const TUpdateImages images{CliReadImage(mainFile), CliReadImage(bootFile)};
+  if (auto rc = CheckImages(images, cl.IsSet(forceOption), say)) return *rc;
 
   TUpdaterIni ini;
   ini.ProgramFolder = QFileInfo(mainFile).absolutePath();
@@ -139,9 +159,10 @@ int RunUpdate(const QStringList& args) {
 
   TCliMessageBoxes messages;
   TUpdateAnswers answers;  // outlives the session whose controller reports into it
+  TCliProgress progress(::isatty(STDERR_FILENO) != 0);
   TUpdaterSession session(ini, messages);
-  std::unique_ptr<TCliTransferWatch> transfers;  // once the session has its controller
-  TUpdatePrinter printer;
+  std::unique_ptr<TCliTransferWatch> transfers;         // once the session has its controller
+  std::unique_ptr<TCliTransferProgress> transferLines;  // likewise
   QEventLoop loop;
   // Waiting: for the device and the go-ahead. ClickQueued: the click is on its
   // way through the event loop; views that change before it arrives (several
@@ -149,27 +170,63 @@ int RunUpdate(const QStringList& args) {
   // click; the first view that is no longer updating is the outcome.
   enum class TStage { Waiting, ClickQueued, Running } stage = TStage::Waiting;
   bool deviceSeen = false;
-  auto fail = [&](const QString& reason) {
+  bool finished = false;
+  QString shown, stepText;
+  // The device's versions and the verdict, once for each state the device is in.
+  auto showState = [&](const TUpdaterView& view, bool withInfo) {
+    QStringList lines{UpdaterText::CurrBootVersionLabel + ' ' + UpdaterShownVersion(view.DevBootVersion),
+                      UpdaterText::CurrMainVersionLabel + ' ' + UpdaterShownVersion(view.DevMainVersion)};
+    if (withInfo) lines << UpdaterPlainText(view.InfoText);
+    if (lines.join('\n') == shown) return;
+    shown = lines.join('\n');
+    progress.End();
+    for (const QString& line : lines) say(line);
+  };
+  auto showStep = [&] {
+    const QString step = QStringLiteral("Шаг %1 из %2").arg(session.Step()).arg(session.StepCount());
+    if (step == stepText) return;
+    stepText = step;
+    progress.End();
+    CliError(step);
+  };
+  auto finish = [&](int code, const QString& reason) {
+    if (finished) return;
+    finished = true;
+    progress.End();
     if (!reason.isEmpty()) CliError(reason);
-    loop.exit(cliFailed);
+    if (json) {
+      QJsonObject o;
+      o["updated"] = code == cliOk;
+      o["seconds"] = started.elapsed() / 1000.0;
+      o["main"] = CliImageJson(images.Main);
+      o["boot"] = CliImageJson(images.Boot);
+      o["deviceMainVersion"] = session.View().DevMainVersion;
+      o["deviceBootVersion"] = session.View().DevBootVersion;
+      if (!reason.isEmpty()) o["error"] = reason;
+      PrintJson(o);
+    }
+    loop.exit(code);
   };
   // The bound and the signals: a transfer is cancelled on the line and the
   // port closed before the command ends.
   TCliStop stop(cl.Global().TimeoutSeconds);
   QObject::connect(&stop, &TCliStop::Stop, &loop, [&] {
+    progress.End();
     if (TVexaController* controller = session.Controller()) {
       CliCancelTransfer(*controller);
       controller->SetActive(false);
     }
-    fail(stop.Reason());
+    finish(cliFailed, stop.Reason());
   });
   QObject::connect(&session, &TUpdaterSession::ViewChanged, &loop, [&](const TUpdaterView& view) {
     if (stop.Stopped()) return;
-    printer.Print(view);
     deviceSeen = deviceSeen || !view.DevBootVersion.isEmpty() || !view.DevMainVersion.isEmpty();
     switch (stage) {
       case TStage::Waiting:
+        // Until the device has answered, what the window shows (connect the
+        // device, unknown versions) is not so: it is being asked.
         if (!session.DeviceReady() || session.IsUpdating()) return;
+        showState(view, view.UpdateEnabled);
         if (view.UpdateEnabled) {
           // Clicked from the event loop, like the window's button.
           stage = TStage::ClickQueued;
@@ -177,21 +234,28 @@ int RunUpdate(const QStringList& args) {
             session.OnUpdateButtonClick();
             // A click the workflow no longer accepts leaves the decision to the next view.
             stage = session.IsUpdating() ? TStage::Running : TStage::Waiting;
+            if (stage == TStage::Running) showStep();
           });
         } else if (view.Icon == uiWrongHardware || view.Icon == uiFailure) {
-          fail(UpdaterPlainText(view.InfoText));
+          finish(cliFailed, UpdaterPlainText(view.InfoText));
         }
         return;
       case TStage::ClickQueued:
         return;
       case TStage::Running:
-        if (session.IsUpdating()) return;
+        if (session.IsUpdating()) {
+          showStep();
+          return;
+        }
         // The final check has spoken, the watchdog fired, or the device went away.
         if (view.InfoText == UpdaterText::Updated) {
-          loop.exit(cliOk);
+          showState(view, true);
+          say(UpdateSummary(transferLines->Done(), images, started.elapsed()));
+          finish(cliOk, QString());
         } else {
+          showState(view, false);
           CliError(UpdaterPlainText(view.InfoText));
-          fail(WhatFailed(session, answers, *transfers, mainFile, bootFile));
+          finish(cliFailed, WhatFailed(session, answers, *transfers, mainFile, bootFile));
         }
         return;
     }
@@ -201,19 +265,21 @@ int RunUpdate(const QStringList& args) {
   QObject::connect(&waitForDevice, &QTimer::timeout, &loop, [&] {
     if (stage == TStage::Running || stop.Stopped()) return;
     CliError(UpdaterPlainText(session.View().InfoText));
-    if (session.Controller() && !session.Controller()->PortOpenError().isEmpty())
-      CliError(QStringLiteral("Не удается открыть порт Korvan GSM III: %1").arg(session.Controller()->PortOpenError()));
-    fail(deviceSeen ? QStringLiteral("Обновление не началось за %1 с: Korvan GSM III не готов к обновлению.")
-                          .arg(waitSeconds)
-                    : QStringLiteral("Korvan GSM III не найден за %1 с.").arg(waitSeconds));
+    if (session.Controller()) CliReportPortOpenError(*session.Controller());
+    finish(cliFailed, deviceSeen ? QStringLiteral("Обновление не началось за %1 с: Korvan GSM III не готов к "
+                                                  "обновлению.")
+                                       .arg(waitSeconds)
+                                 : QStringLiteral("Korvan GSM III не найден за %1 с.").arg(waitSeconds));
   });
-  if (!session.Start(TVexaController::ResolvePortName(port, QString()))) {
-    // The product's text names its default image file; say which file was given.
-    for (const QString& image : {mainFile, bootFile})
-      if (ExplainUnusableImage(image)) break;
-    return cliFailed;
-  }
+  if (!session.Start(TVexaController::ResolvePortName(port, QString()))) return cliFailed;
   transfers = std::make_unique<TCliTransferWatch>(session.Controller());
+  transferLines = std::make_unique<TCliTransferProgress>(
+      session.Controller(), progress, [&](uint8_t command) -> TCliTransferKind {
+        if (command == dcUploadBootData) return {QStringLiteral("Загрузчик %1").arg(QFileInfo(bootFile).fileName())};
+        if (command == dcUploadMainData)
+          return {QStringLiteral("Основная программа %1").arg(QFileInfo(mainFile).fileName())};
+        return {QStringLiteral("Таблицы преобразования")};
+      });
   QObject::connect(session.Controller(), &TVexaController::OnPortStringPacket, &session, [&] {
     const TVexaController* c = session.Controller();
     const uint8_t last = c->LastCommand();
@@ -224,7 +290,7 @@ int RunUpdate(const QStringList& args) {
 }
 
 TCliCommandRegistrar imageInfo{
-    TCliCommand{"image-info", QStringLiteral("версия, записанная в образе микропрограммы"), RunImageInfo}};
+    TCliCommand{"image-info", QStringLiteral("версия, размер и вид образа микропрограммы"), RunImageInfo}};
 TCliCommandRegistrar update{TCliCommand{
     "update", QStringLiteral("обновление программного обеспечения устройства (загрузчик и основная программа)"),
     RunUpdate}};

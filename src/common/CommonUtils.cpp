@@ -13,6 +13,7 @@
 #include "common/ProductVersion.h"
 
 std::string ErrLogFileName;
+bool ErrLogSkipsUserErrors = false;
 
 namespace {
 
@@ -86,6 +87,7 @@ void WriteErrLog(std::string_view typeName, std::string_view message, std::strin
 
 void WriteErrLog(const std::exception& error, std::string_view where) noexcept {
   try {
+    if (ErrLogSkipsUserErrors && dynamic_cast<const EFileError*>(&error)) return;
     WriteErrLog(ErrorTypeName(error), error.what(), where);
   } catch (...) {
   }

@@ -15,6 +15,11 @@ using TByteArray = std::vector<uint8_t>;
 
 // Path of the error log; empty means "ErrLog.txt" in the current directory.
 extern std::string ErrLogFileName;
+// Set by a program that tells the user itself about the user's own mistakes
+// (korvan-cli): files that cannot be read or written (EFileError) and ports
+// that cannot be opened then stay out of the error log, which keeps the
+// failures nobody expected.
+extern bool ErrLogSkipsUserErrors;
 
 // Appends one line to the error log: date and time, Where, the error's type
 // name and message. Never throws; a log that cannot be written is lost.

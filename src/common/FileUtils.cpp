@@ -121,7 +121,9 @@ bool SaveFileAtomic(const std::string& fileName, const TByteArray& data, std::st
     // Owner and group first (changing them may clear set-id bits), then the
     // mode. Only a privileged user may give the file away: otherwise the new
     // file keeps this user as owner.
-    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) (void)::fchown(fd, old.st_uid, old.st_gid);
+    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+      [[maybe_unused]] const int given = ::fchown(fd, old.st_uid, old.st_gid);
+    }
     ok = ::fchmod(fd, old.st_mode & 07777) == 0;
   } else if (ok) {
     // mkstemp creates 0600; a new file gets the usual permissions.

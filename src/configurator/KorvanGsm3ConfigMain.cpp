@@ -288,6 +288,8 @@ TKorvanGsm3ConfigMainForm::TKorvanGsm3ConfigMainForm(const TConfiguratorOptions&
 
 TKorvanGsm3ConfigMainForm::~TKorvanGsm3ConfigMainForm() {
   qApp->removeEventFilter(this);
+  // Also when the program ends without closing the window (a signal).
+  DeleteTempFiles();
   Codes_SetMessageBox(nullptr);
   // The workflows end before the controller they drive, the frames before the tree.
   FSession.reset();

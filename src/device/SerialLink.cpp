@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 #include <QSerialPort>
+#include <cerrno>
+#include <unistd.h>
 
 #include "device/DeviceErrors.h"
 
@@ -18,18 +20,26 @@ bool TQtSerialLink::Open(const QString& portName) {
   // The simulator and udev rules name ports through symbolic links; the port
   // itself (and its lock) is the terminal they point at.
   const QString target = QFileInfo(portName).canonicalFilePath();
-  FPort->setPortName(target.isEmpty() ? portName : target);
+  const QString path = target.isEmpty() ? portName : target;
+  FPort->setPortName(path);
   FPort->setBaudRate(QSerialPort::Baud38400);
   FPort->setDataBits(QSerialPort::Data8);
   FPort->setStopBits(QSerialPort::OneStop);
   FPort->setParity(QSerialPort::NoParity);
   FPort->setFlowControl(QSerialPort::NoFlowControl);
-  if (!FPort->open(QIODevice::ReadWrite)) {
+  // The port reports a failed open through errorOccurred as well; the reason
+  // must outlive that notification until it is read here.
+  FOpening = true;
+  const bool opened = FPort->open(QIODevice::ReadWrite);
+  FOpening = false;
+  if (!opened) {
     FOpenError = FPort->errorString();
+    FOpenDenied = ::access(QFile::encodeName(path).constData(), R_OK | W_OK) != 0 && errno == EACCES;
     FPort->clearError();
     return false;
   }
   FOpenError.clear();
+  FOpenDenied = false;
   emit Opened();
   return true;
 }
@@ -71,7 +81,7 @@ void TQtSerialLink::OnError(int error) {
   // error) or a hung-up terminal (reading gives end of file, a read error)
   // ends the connection; the owner hears of it once, after the port has
   // finished its own notification.
-  if (error == QSerialPort::NoError) return;
+  if (error == QSerialPort::NoError || FOpening) return;
   FPort->clearError();
   if ((error != QSerialPort::ResourceError && error != QSerialPort::ReadError) || !FPort->isOpen() || FLostPending)
     return;

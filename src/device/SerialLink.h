@@ -20,6 +20,9 @@ public:
   // Why the last Open() failed (permission, a lock held by another program,
   // not a terminal); empty when it succeeded or the link cannot tell.
   virtual QString OpenError() const { return {}; }
+  // Whether the last Open() failed because the user may not read and write
+  // the port (file permissions), which a udev rule or a group mends.
+  virtual bool OpenDenied() const { return false; }
   virtual void Close() = 0;
   virtual bool IsOpen() const = 0;
   // Queues bytes for sending; throws EDeviceError when the port is closed.
@@ -47,6 +50,7 @@ public:
 
   bool Open(const QString& portName) override;
   QString OpenError() const override { return FOpenError; }
+  bool OpenDenied() const override { return FOpenDenied; }
   void Close() override;
   bool IsOpen() const override;
   void Write(const QByteArray& bytes) override;
@@ -61,5 +65,7 @@ private:
 
   std::unique_ptr<QSerialPort> FPort;
   bool FLostPending = false;
+  bool FOpening = false;
   QString FOpenError;
+  bool FOpenDenied = false;
 };

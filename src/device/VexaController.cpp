@@ -274,10 +274,12 @@ void TVexaController::CheckDevice() {
         CheckComponents();
         FComNumber = PortNumberOfName(FPortName);
         if (!FComPort->Open(FPortName)) {
+          FPortOpenDenied = FComPort->OpenDenied();
           ReportOpenError(FComPort->OpenError());
           throw EDeviceError("Cannot open " + FPortName.toStdString());
         }
         FPortOpenError.clear();
+        FPortOpenDenied = false;
         FComPort->SetRTS(true);
         FComPort->SetDTR(false);
       } catch (...) {
@@ -300,7 +302,7 @@ void TVexaController::ReportOpenError(const QString& reason) {
   const QString text = FPortName + ": " + (reason.isEmpty() ? QStringLiteral("the port cannot be opened") : reason);
   if (text == FPortOpenError) return;
   FPortOpenError = text;
-  WriteErrLog("EDeviceError", text.toStdString(), "TVexaController.CheckDevice");
+  if (!ErrLogSkipsUserErrors) WriteErrLog("EDeviceError", text.toStdString(), "TVexaController.CheckDevice");
 }
 
 void TVexaController::OnSearchTimer() {

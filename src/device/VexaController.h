@@ -158,6 +158,8 @@ public:
   // Why the found port could not be opened at the last try ("port: reason");
   // empty once it opens. Lets the owner say more than "not found".
   const QString& PortOpenError() const { return FPortOpenError; }
+  // Whether that failure was a permission the user lacks on the port.
+  bool PortOpenDenied() const { return FPortOpenDenied; }
   int ProtocolResult() const { return FProtocolResult; }
   bool Active() const { return FActive; }
   bool TraceMode() const { return FTraceMode; }
@@ -251,6 +253,7 @@ private:
   QString FPortName;
   int FComNumber = -1;
   QString FPortOpenError;
+  bool FPortOpenDenied = false;
   std::string FAnswer;
   std::string FOkAnswer;
   std::string FErrorAnswer;

@@ -4,7 +4,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "DevSimFixture.h"
 #include "FirmwareImageFixture.h"
@@ -48,18 +54,38 @@ protected:
   QString Main, Boot;
 };
 
+// Results on standard output, ending with what was written and how long it
+// took; the steps and the progress of each image on standard error; nothing
+// of what the window shows before the device has answered.
 TEST_F(CliUpdateTest, InstallsBootloaderAndMainProgramAndChecksTheResult) {
   TDevSim sim({"--main-version", "3.1.0.7", "--boot-version", "3.1.0.1"});
   ASSERT_TRUE(sim.Ready);
-  QString out;
-  EXPECT_EQ(Update(sim, out), 0) << out.toStdString();
-  const qsizetype step1 = out.indexOf("Шаг 1 из 2"), step2 = out.indexOf("Шаг 2 из 2");
-  EXPECT_GE(step1, 0) << out.toStdString();
-  EXPECT_GT(step2, step1) << out.toStdString();
-  EXPECT_TRUE(out.contains("[##########] 70000 из 70000 байт")) << out.toStdString();
-  EXPECT_TRUE(out.contains("Программное обеспечение подключенного к компьютеру Korvan GSM III успешно обновлено."));
-  EXPECT_TRUE(out.contains("Текущая версия  программы : 3.1.0.9")) << out.toStdString();
-  EXPECT_TRUE(out.contains("Текущая версия  бутлоадера : 3.1.0.3")) << out.toStdString();
+  QString out, err;
+  EXPECT_EQ(Cli({"update", "--main", Main, "--boot", Boot, "--port", sim.Link, "--wait", "30"}, out, &err), 0)
+      << out.toStdString();
+  const qsizetype step1 = err.indexOf("Шаг 1 из 2\n"), step2 = err.indexOf("Шаг 2 из 2\n");
+  EXPECT_GE(step1, 0) << err.toStdString();
+  EXPECT_GT(step2, step1) << err.toStdString();
+  EXPECT_TRUE(err.contains("Загрузчик boot.bin: 100%, 20000 из 20000 байт, ")) << err.toStdString();
+  EXPECT_TRUE(err.contains("Основная программа main.bin: 100%, 70000 из 70000 байт, ")) << err.toStdString();
+  const QString stdOut = out.left(out.size() - err.size());
+  EXPECT_TRUE(stdOut.startsWith(QStringLiteral("Основная программа (--main): %1: версия 3.1.0.9, 70000 байт, по размеру "
+                                               "основная программа\nЗагрузчик (--boot): %2: версия 3.1.0.3, 20000 байт, "
+                                               "по размеру загрузчик\n")
+                                    .arg(Main, Boot)))
+      << stdOut.toStdString();
+  EXPECT_FALSE(stdOut.contains('%')) << stdOut.toStdString();
+  EXPECT_TRUE(stdOut.contains("Программное обеспечение подключенного к компьютеру Korvan GSM III успешно обновлено."));
+  EXPECT_TRUE(stdOut.contains("Текущая версия  программы : 3.1.0.9")) << stdOut.toStdString();
+  EXPECT_TRUE(stdOut.contains("Текущая версия  бутлоадера : 3.1.0.3")) << stdOut.toStdString();
+  const QStringList lines = stdOut.split('\n', Qt::SkipEmptyParts);
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^Записано в Korvan GSM III за \\d+,\\d с: загрузчик %1 3.1.0.3 \\(20000 "
+                                                "байт\\), основная программа %2 3.1.0.9 \\(70000 байт\\)$")
+                                     .arg(QRegularExpression::escape(Boot), QRegularExpression::escape(Main)))
+                  .match(lines.value(lines.size() - 1))
+                  .hasMatch())
+      << stdOut.toStdString();
+  for (const char* notSo : {"Пожалуйста, подключите", "Неизвестна"}) EXPECT_FALSE(out.contains(notSo)) << notSo;
 
   // The device now runs the new main program for every other tool as well.
   QString info;
@@ -99,7 +125,7 @@ TEST_F(CliUpdateTest, DemonstrationImagesInstallInOneOrTwoSteps) {
     EXPECT_EQ(Update(sim, out), 0) << out.toStdString();
     EXPECT_TRUE(out.contains(c.LastStep)) << out.toStdString();
     EXPECT_FALSE(out.contains(c.NotShown)) << out.toStdString();
-    EXPECT_TRUE(out.contains("[##########] 98304 из 98304 байт")) << out.toStdString();
+    EXPECT_TRUE(out.contains("Основная программа KorvanGsm3_Main.bin: 100%, 98304 из 98304 байт")) << out.toStdString();
     EXPECT_TRUE(out.contains("Программное обеспечение подключенного к компьютеру Korvan GSM III успешно обновлено."));
     EXPECT_TRUE(out.contains("Текущая версия  программы : 3.1.0.9")) << out.toStdString();
     QString info;
@@ -144,6 +170,114 @@ TEST_F(CliUpdateTest, FailuresSayWhyOnStandardError) {
     EXPECT_EQ(Cli({"image-info", notAnImage}, out, &err), 1);
     EXPECT_TRUE(err.contains(QStringLiteral("Файл %1 есть, но в нём нет блока версии").arg(notAnImage)))
         << err.toStdString();
+  }
+  // The user was told each time; the error log is for failures nobody expected.
+  EXPECT_FALSE(QFileInfo::exists(Folder.filePath("ErrLog.txt")));
+}
+
+// Swapped images: the size tells the main program from the bootloader (the
+// version block names no kind). Nothing is sent unless --force; with it the
+// update runs, and --json leaves standard output to one line of result.
+TEST_F(CliUpdateTest, ImagesWhoseSizeCannotBeTheirKindAreRefusedUnlessForced) {
+  TDevSim sim({"--main-version", "3.1.0.7", "--boot-version", "3.1.0.1"});
+  ASSERT_TRUE(sim.Ready);
+  const QStringList swapped{"update", "--main", Boot, "--boot", Main, "--port", sim.Link, "--wait", "30"};
+  QString out, err;
+  EXPECT_EQ(Cli(swapped, out, &err), 2) << out.toStdString();
+  for (const QString& why :
+       {QStringLiteral("Образ %1 (20000 байт) не может быть основной программой (--main): основная программа больше "
+                       "32768 байт. Не перепутаны ли --main и --boot? Ничего не установлено; --force устанавливает всё "
+                       "равно.\n")
+            .arg(Boot),
+        QStringLiteral("Образ %1 (70000 байт) не может быть загрузчиком (--boot): загрузчик не больше 32768 байт. Не "
+                       "перепутаны ли --main и --boot?")
+            .arg(Main)})
+    EXPECT_TRUE(err.contains(why)) << err.toStdString();
+  QString info;
+  EXPECT_EQ(Cli({"info", "--port", sim.Link, "--wait", "30"}, info), 0) << info.toStdString();
+  EXPECT_TRUE(info.contains("Версия основной программы: 3.1.0.7")) << info.toStdString();
+
+  EXPECT_EQ(Cli(swapped + QStringList{"--force", "--json"}, out, &err), 0) << out.toStdString();
+  EXPECT_TRUE(err.contains(QStringLiteral("Внимание: Образ %1 (20000 байт) не может быть основной программой").arg(Boot)))
+      << err.toStdString();
+  const QString stdOut = out.left(out.size() - err.size());
+  ASSERT_EQ(stdOut.count('\n'), 1) << stdOut.toStdString();
+  const QJsonObject result = QJsonDocument::fromJson(stdOut.toUtf8()).object();
+  EXPECT_TRUE(result["updated"].toBool()) << stdOut.toStdString();
+  EXPECT_EQ(result["main"].toObject(),
+            QJsonObject({{"file", Boot}, {"version", "3.1.0.3"}, {"size", 20000}, {"kind", "boot"}}));
+  EXPECT_EQ(result["boot"].toObject()["kind"].toString(), "main");
+  EXPECT_EQ(result["deviceMainVersion"].toString(), "3.1.0.3");
+  EXPECT_EQ(result["deviceBootVersion"].toString(), "3.1.0.9");
+  EXPECT_GT(result["seconds"].toDouble(), 0);
+  EXPECT_FALSE(result.contains("error"));
+}
+
+// korvan-cli with its standard error on a pseudo-terminal, as in an
+// installer's terminal window; Screen receives what the terminal showed.
+int CliOnTerminal(const QStringList& args, const QString& folder, QByteArray& screen) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return -1;
+  const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  QProcess p;
+  p.setWorkingDirectory(folder);
+  p.setChildProcessModifier([slave] { ::dup2(slave, STDERR_FILENO); });
+  p.start(QStringLiteral(KORVAN_BIN_DIR "/korvan-cli"), args);
+  ::close(slave);
+  auto drain = [&] {
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) screen.append(buffer, n);
+  };
+  const bool ended = QTest::qWaitFor(
+      [&] {
+        drain();
+        return p.state() == QProcess::NotRunning;
+      },
+      90000);
+  drain();
+  ::close(master);
+  return ended && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// A device at line rate: on a terminal each image has one live line with its
+// label, percent, bytes, rate and elapsed time; elsewhere plain lines, at
+// most one for each tenth of the image.
+TEST_F(CliUpdateTest, ProgressIsALiveLineOnATerminalElsePlainLinesAtMostEachTenth) {
+  const QStringList paced{"--main-version", "3.1.0.7", "--boot-version", "3.1.0.3", "--baud", "38400",
+                          "--time-scale", "0.05"};
+  {
+    TDevSim sim(paced);
+    ASSERT_TRUE(sim.Ready);
+    QString out, err;
+    EXPECT_EQ(Cli({"update", "--main", Main, "--boot", Boot, "--port", sim.Link, "--wait", "30"}, out, &err), 0)
+        << out.toStdString();
+    static const QRegularExpression line(QStringLiteral("^Основная программа main.bin: (\\d+)%, (\\d+) из 70000 байт, "
+                                                        "\\d+,\\d КБ/с, 0:\\d\\d$"),
+                                         QRegularExpression::MultilineOption);
+    QList<int> tenths;
+    for (auto it = line.globalMatch(err); it.hasNext();) tenths << it.next().captured(1).toInt() / 10;
+    ASSERT_GE(tenths.size(), 2) << err.toStdString();
+    EXPECT_LE(tenths.size(), 10) << err.toStdString();
+    EXPECT_EQ(tenths.last(), 10) << err.toStdString();
+    for (qsizetype i = 1; i < tenths.size(); ++i) EXPECT_GT(tenths[i], tenths[i - 1]) << err.toStdString();
+    EXPECT_FALSE(err.contains('\r'));
+  }
+  {
+    TDevSim sim(paced);
+    ASSERT_TRUE(sim.Ready);
+    QByteArray screen;
+    EXPECT_EQ(CliOnTerminal({"update", "--main", Main, "--boot", Boot, "--port", sim.Link, "--wait", "30"},
+                            Folder.path(), screen),
+              0);
+    const QString shown = QString::fromUtf8(screen);
+    // Redrawn in place: back to the line's start, the new state, the rest
+    // wiped; the terminal shows the line's end as CR LF.
+    EXPECT_GE(shown.count(QStringLiteral("\rОсновная программа main.bin  ")), 2) << shown.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\rОсновная программа main.bin  100%  70000 из 70000 байт  \\d+,\\d "
+                                                  "КБ/с  0:\\d\\d\x1b\\[K\r\n"))
+                    .match(shown)
+                    .hasMatch())
+        << shown.toStdString();
   }
 }
 

@@ -148,6 +148,8 @@ TEST_F(CliSettings, FilesThatDoNotLoadAndUsage) {
   }
   const TRun tool = Run({"--help"});
   for (const char* command : {"new ", "show ", "set ", "diff "}) EXPECT_TRUE(tool.Out.contains(command));
+  // The user is told; the error log is for failures nobody expected.
+  EXPECT_FALSE(QFile::exists(File("ErrLog.txt"))) << Bytes(File("ErrLog.txt")).toStdString();
 }
 
 TEST_F(CliSettings, SetChecksEveryValueBeforeWriting) {
@@ -176,9 +178,12 @@ TEST_F(CliSettings, SetChecksEveryValueBeforeWriting) {
       {{"CSD_NUMBERS.0.1=8-900"},
        "Ошибка: Телефонный номер \"CSD_NUMBERS.0.1\" должен быть вида \"[+]число\" длиной не более 20 символов "
        "(включая сивол +).\n"},
-      {{"ACCOUNT=1", "ZONE.9.LINE_TYPE=1"}, "Неизвестный параметр: ZONE.9.LINE_TYPE\n"},
-      {{"9.6=1"}, "Неизвестный параметр: 9.6\n"},
-      {{"ZONE.0=1"}, "Параметр ZONE.0 — группа или массив, а не значение\n"},
+      {{"ACCOUNT=1", "ZONE.9.LINE_TYPE=1"},
+       "Неизвестный ключ: ZONE.9.LINE_TYPE (может быть: ZONE.0.LINE_TYPE, ZONE.1.LINE_TYPE, ZONE.2.LINE_TYPE?)\n"},
+      {{"CSP.NAME=A"}, "Неизвестный ключ: CSP.NAME (может быть: CSP.0.NAME, CSP.1.NAME, CSP.2.NAME?)\n"},
+      {{"acount=1"}, "Неизвестный ключ: acount (может быть: ACCOUNT?)\n"},
+      {{"9.6=1"}, "Неизвестный ключ: 9.6 (все ключи: korvan-cli keys)\n"},
+      {{"ZONE.0=1"}, "Ключ ZONE.0 — группа или массив, а не значение\n"},
   };
   for (const auto& r : refused) {
     const TRun run = Run(QStringList{"set", cnf} + r.assignments);
@@ -199,6 +204,25 @@ TEST_F(CliSettings, DiffListsTheDifferingSettings) {
   const TRun differ = Run({"diff", a, b});
   EXPECT_EQ(differ.ExitCode, 1);
   EXPECT_EQ(differ.Out, "19.4\tKORVAN_OUT.PACKET\t5\t9\n26.1\tCLOUD.ADDR\t\"gsm.korvan.test\"\t\"example.net\"\n");
+  // The same as JSON, for scripts.
+  const TRun json = Run({"diff", a, b, "--json"});
+  EXPECT_EQ(json.ExitCode, 1);
+  const QJsonObject document = QJsonDocument::fromJson(json.Out.toUtf8()).object();
+  EXPECT_EQ(document["same"], false);
+  const QJsonArray rows = document["settings"].toArray();
+  ASSERT_EQ(rows.size(), 2) << json.Out.toStdString();
+  EXPECT_EQ(rows[0].toObject(),
+            QJsonObject({{"path", "19.4"}, {"key", "KORVAN_OUT.PACKET"}, {"type", "BYTE"}, {"a", 5}, {"b", 9}}));
+  EXPECT_EQ(rows[1].toObject(), QJsonObject({{"path", "26.1"},
+                                             {"key", "CLOUD.ADDR"},
+                                             {"type", "STRING"},
+                                             {"a", "gsm.korvan.test"},
+                                             {"b", "example.net"}}));
+  const TRun sameJson = Run({"diff", a, a, "--json"});
+  EXPECT_EQ(sameJson.ExitCode, 0);
+  const QJsonObject sameDocument = QJsonDocument::fromJson(sameJson.Out.toUtf8()).object();
+  EXPECT_EQ(sameDocument["same"], true);
+  EXPECT_EQ(sameDocument["settings"].toArray(), QJsonArray());
   // A file that does not load is trouble, not a difference.
   const TRun trouble = Run({"diff", a, File("missing.KorvanCnf")});
   EXPECT_EQ(trouble.ExitCode, 2);
@@ -225,7 +249,7 @@ TEST_F(CliSettings, EveryCommandRefusesWhatItDoesNotKnow) {
       {QStringList{"info", "--timeout", "0"} + device, "--timeout: ожидается положительное число секунд: 0"},
       {QStringList{"info", "--wait", "soon"}, "--wait: ожидается целое число секунд не меньше 0: soon"},
       {QStringList{"info", "--wait"}, "--wait"},
-      {{"update", "--main", "m.bin", "--boot", "b.bin", "--force"}, "Неизвестный параметр: --force"},
+      {{"update", "--main", "m.bin", "--boot", "b.bin", "--forse"}, "Неизвестный параметр: --forse"},
       {{"update", "--main", "m.bin"}, "Нужны --main и --boot"},
       {{"image-info", "a.bin", "b.bin"}, "Лишний аргумент: b.bin"},
       {{"tables", "show", File("t.KorvanCid"), "--csv"}, "Неизвестный параметр: --csv"},
@@ -235,6 +259,9 @@ TEST_F(CliSettings, EveryCommandRefusesWhatItDoesNotKnow) {
       {{"set", cnf, "ACCOUNT=1", "--dry-run"}, "Неизвестный параметр: --dry-run"},
       {{"diff", cnf, cnf, cnf}, "Лишний аргумент: " + cnf},
       {{"new", cnf, "--forse"}, "Неизвестный параметр: --forse"},
+      {{"get", cnf, "ACCOUNT", "--json"}, "Неизвестный параметр: --json"},
+      {{"get", cnf}, "Не хватает аргументов"},
+      {{"tables", "import", File("t.KorvanCid"), "--cid2epaf", "a.csv", "--json"}, "import: --json или файлы CSV, не вместе"},
   };
   for (const auto& c : cases) {
     const TRun r = Run(c.args);
@@ -248,14 +275,22 @@ TEST_F(CliSettings, EveryCommandRefusesWhatItDoesNotKnow) {
   EXPECT_EQ(beforeCommand.ExitCode, 2);
   EXPECT_EQ(beforeCommand.Err, "Неизвестный параметр: --bogus (korvan-cli --help)\n");
 
-  // Help on every command, from the same declarations the parser uses.
-  for (const char* command : {"info", "read", "write", "set-time", "clear-storage", "update", "image-info", "tables",
-                              "new", "show", "set", "diff", "keys"}) {
+  // Help on every command, from the same declarations the parser uses; the
+  // device options only where a device is used.
+  for (const char* command : {"info", "read", "write", "set-time", "clear-storage", "update", "diff"}) {
     const TRun help = Run({command, "--help"});
     EXPECT_EQ(help.ExitCode, 0) << command;
     EXPECT_TRUE(help.Out.startsWith(QStringLiteral("Использование: korvan-cli %1").arg(command))) << command;
     EXPECT_TRUE(help.Out.contains("--timeout SECONDS")) << command;
     EXPECT_TRUE(help.Out.contains("(по умолчанию 600)")) << command;
+  }
+  for (const char* command : {"image-info", "tables", "new", "show", "set", "get", "keys"}) {
+    const TRun help = Run({command, "--help"});
+    EXPECT_EQ(help.ExitCode, 0) << command;
+    EXPECT_TRUE(help.Out.startsWith(QStringLiteral("Использование: korvan-cli %1").arg(command))) << command;
+    EXPECT_TRUE(help.Out.contains("-h, --help")) << command;
+    for (const char* device : {"--port", "--log", "--wait", "--timeout"})
+      EXPECT_FALSE(help.Out.contains(device)) << command << " offers " << device;
   }
 }
 
@@ -410,4 +445,32 @@ TEST_F(CliSettings, ShowAndKeysGiveTheKeysSetTakes) {
     EXPECT_TRUE(text.Out.contains(QString::fromUtf8(line))) << line;
   EXPECT_EQ(Run({"set", cnf, "TRACE.MAX_LEVEL.3=0"}).ExitCode, 0);
   EXPECT_EQ(Run({"set", cnf, "TRACE.MAX_LEVEL.3=11"}).ExitCode, 1);
+}
+
+TEST_F(CliSettings, GetPrintsValuesForScripts) {
+  const QString cnf = File("g.KorvanCnf");
+  ASSERT_EQ(Run({"new", cnf}).ExitCode, 0);
+  ASSERT_EQ(Run({"set", cnf, "ACCOUNT=9999", "CSP.4.NAME=Оператор \"1\""}).ExitCode, 0);
+  const TRun values = Run({"get", cnf, "ACCOUNT", "CSP.4.NAME", "2.1.2", "CSP.5.NAME"});
+  EXPECT_EQ(values.ExitCode, 0) << values.Err.toStdString();
+  EXPECT_EQ(values.Out, "9999\nОператор \"1\"\ninternet.mts.ru\n\n");
+  EXPECT_TRUE(values.Err.isEmpty());
+  // Values come out as set takes them back.
+  ASSERT_EQ(Run({"set", cnf, "CSP.0.NAME=" + values.Out.split('\n')[1]}).ExitCode, 0);
+  EXPECT_EQ(Run({"get", cnf, "CSP.0.NAME"}).Out, "Оператор \"1\"\n");
+
+  // A key that names no value prints nothing at all: the script gets every value or none.
+  const struct {
+    QStringList keys;
+    QString err;
+  } refused[] = {
+      {{"ACCOUNT", "CSP.NAME"}, "Неизвестный ключ: CSP.NAME (может быть: CSP.0.NAME, CSP.1.NAME, CSP.2.NAME?)\n"},
+      {{"CSP.0"}, "Ключ CSP.0 — группа или массив, а не значение\n"},
+  };
+  for (const auto& r : refused) {
+    const TRun run = Run(QStringList{"get", cnf} + r.keys);
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err, r.err);
+    EXPECT_TRUE(run.Out.isEmpty());
+  }
 }

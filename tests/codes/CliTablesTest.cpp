@@ -78,6 +78,15 @@ TEST_F(CliTables, ImportKeepsWhatIsNotImported) {
   EXPECT_TRUE(Has(run, "3130  xx    --    Исключенный код (не преобразуется в код EPAF)")) << run.Output;
   EXPECT_TRUE(Has(run, "AB    1130  5     Тревога Зона 2")) << run.Output;
   EXPECT_TRUE(Has(run, "Раздел 12: объект 300")) << run.Output;
+  // The same as one JSON document, an entry a line (keys in alphabetical order).
+  run = Cli("tables show " + Q("t.KorvanCid") + " --json");
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Output.rfind("{\n\"cid2epaf\": [", 0), 0u) << run.Output;
+  EXPECT_TRUE(Has(run, "{\"code\":\"3130\",\"comment\":\"Исключенный код (не преобразуется в код EPAF)\",\"epaf\":\"--\","
+                       "\"zone\":\"xx\"}"))
+      << run.Output;
+  EXPECT_TRUE(Has(run, "{\"code\":\"1130\",\"comment\":\"Тревога Зона 2\",\"epaf\":\"AB\",\"zone\":\"5\"}")) << run.Output;
+  EXPECT_TRUE(Has(run, "{\"object\":300,\"partition\":12}")) << run.Output;
 }
 
 TEST_F(CliTables, ImportRefusals) {

@@ -45,6 +45,21 @@ TEST(ErrLog, MissingFolderIsSilentlyLost) {
   ErrLogFileName = saved;
 }
 
+// A program that tells the user about files it cannot read or write keeps
+// them out of the log; every other failure still goes in.
+TEST(ErrLog, UserErrorsStayOutWhenTheProgramReportsThem) {
+  TTestLog log;
+  ErrLogSkipsUserErrors = true;
+  WriteErrLog(EFileError("x.KorvanCnf: No such file or directory"), "TSettingsList.Save");
+  WriteErrLog(EConvertError("'x' is not a valid integer value"), "TSettingsXml.LoadDefaultSettings");
+  ErrLogSkipsUserErrors = false;
+  WriteErrLog(EFileError("y.KorvanCnf: Permission denied"), "TSettingsList.Save");
+  EXPECT_EQ(log.Lines(), 2) << log.Text();
+  EXPECT_EQ(log.Text().find("x.KorvanCnf"), std::string::npos) << log.Text();
+  EXPECT_NE(log.Text().find("EConvertError"), std::string::npos) << log.Text();
+  EXPECT_NE(log.Text().find("y.KorvanCnf"), std::string::npos) << log.Text();
+}
+
 TEST(GuardedCall, ReturnsNeutralAndLogsOperation) {
   TTestLog log;
   const int r = GuardedCall("TThing.Do", -1, []() -> int { throw EListError("boom"); });

@@ -475,6 +475,20 @@ TEST_F(DevSim, LineRatePacesBothDirections) {
   EXPECT_EQ(Client.Line(), "OK");
 }
 
+// Both programs a newcomer runs name themselves and the product version.
+TEST(CommandLinePrograms, VersionNamesTheProgram) {
+  for (const auto& [program, option] : {std::pair{KORVAN_DEVSIM, "--version"}, std::pair{KORVAN_CLI, "--version"},
+                                        std::pair{KORVAN_CLI, "-V"}}) {
+    QProcess p;
+    p.start(QString::fromUtf8(program), {QString::fromLatin1(option)});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(p.readAllStandardOutput().toStdString(),
+              QFileInfo(program).fileName().toStdString() + " " KORVAN_PROJECT_VERSION "\n")
+        << program << " " << option;
+  }
+}
+
 TEST_F(DevSim, TerminateRemovesTheLink) {
   Start();
   Sim->Process.terminate();

@@ -8,7 +8,11 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSerialPort>
+#include <QStandardPaths>
+#include <memory>
+#include <unistd.h>
 
 #include "DevSimFixture.h"
 #include "FirmwareImageFixture.h"
@@ -80,9 +84,28 @@ TEST(CliDevice, WriteThenReadGivesByteIdenticalFiles) {
   EXPECT_EQ(write.ExitCode, 0) << write.Err.toStdString();
   EXPECT_TRUE(write.Out.contains(QStringLiteral("Запись конфигурации завершена"))) << write.Out.toStdString();
   EXPECT_TRUE(write.Out.contains(QStringLiteral("совпадают"))) << write.Out.toStdString();
+  // Each transfer's progress on stderr under its label; on stdout the line
+  // that says what was written and how long it took.
+  const qint64 tables = QFileInfo(sim.File("first.KorvanCid")).size();
+  EXPECT_TRUE(write.Err.contains("Запись конфигурации: 100%, 4096 из 4096 байт, ")) << write.Err.toStdString();
+  EXPECT_TRUE(write.Err.contains(QStringLiteral("Запись таблиц преобразования: 100%, %1 из %1 байт, ").arg(tables)))
+      << write.Err.toStdString();
+  EXPECT_TRUE(write.Err.contains("Чтение конфигурации: 100%, 4096 из 4096 байт, ")) << write.Err.toStdString();
+  EXPECT_FALSE(write.Out.contains('%')) << write.Out.toStdString();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^Записано в Korvan GSM III за \\d+,\\d с: конфигурация из %1 \\(4096 "
+                                                "байт\\), таблицы преобразования из %2 \\(%3 байт\\)$")
+                                     .arg(QRegularExpression::escape(sim.File("first.KorvanCnf")),
+                                          QRegularExpression::escape(sim.File("first.KorvanCid")))
+                                     .arg(tables),
+                                 QRegularExpression::MultilineOption)
+                  .match(write.Out)
+                  .hasMatch())
+      << write.Out.toStdString();
   const TCliRun read = sim.Cli({"read", sim.File("second.KorvanCnf")});
   EXPECT_EQ(read.ExitCode, 0) << read.Err.toStdString();
   EXPECT_TRUE(read.Out.contains(QStringLiteral("Чтение конфигурации завершено")));
+  EXPECT_TRUE(read.Err.contains("Чтение конфигурации: 100%, 4096 из 4096 байт, ")) << read.Err.toStdString();
+  EXPECT_TRUE(read.Err.contains("Чтение таблиц преобразования: ")) << read.Err.toStdString();
   EXPECT_EQ(Bytes(sim.File("second.KorvanCnf")), Bytes(sim.File("first.KorvanCnf")));
   EXPECT_EQ(Bytes(sim.File("second.KorvanCid")), Bytes(sim.File("first.KorvanCid")));
   EXPECT_EQ(Bytes(sim.File("first.KorvanCnf")).size(), 4096);
@@ -201,9 +224,12 @@ TEST(CliDevice, SetTimeAndClearStorage) {
   const TCliRun clear = sim.Cli({"clear-storage"});
   EXPECT_EQ(clear.ExitCode, 0) << clear.Err.toStdString();
   EXPECT_EQ(clear.Out, QStringLiteral("Очистка хранилища завершена\n"));
-  // Not a terminal: progress as plain percentage lines, ending full.
-  EXPECT_TRUE(clear.Err.contains("%\n")) << clear.Err.toStdString();
-  EXPECT_TRUE(clear.Err.endsWith("100%\n")) << clear.Err.toStdString();
+  // Not a terminal: progress as plain lines with the label, ending full.
+  static const QRegularExpression line(QStringLiteral("^Очистка хранилища: \\d+%, 0:\\d\\d$"));
+  const QStringList lines = clear.Err.split('\n', Qt::SkipEmptyParts);
+  ASSERT_FALSE(lines.isEmpty());
+  for (const QString& l : lines) EXPECT_TRUE(line.match(l).hasMatch()) << l.toStdString();
+  EXPECT_TRUE(lines.last().startsWith("Очистка хранилища: 100%, ")) << clear.Err.toStdString();
 }
 
 // A write or read that the device cuts short fails with the product's message,
@@ -295,26 +321,68 @@ TEST(CliDevice, TablesOverTheDeviceLimitAreRefusedBeforeAnythingIsSent) {
   EXPECT_FALSE(Bytes(sim.File("protocol.log")).contains("UPLOAD"));
 }
 
-// A port that exists but cannot be opened is not "not found": the reason is
-// printed, so the user can mend permissions or close the other program.
+// A port that exists but cannot be opened is not "not found": the system's
+// reason is printed, so the user can mend permissions or close the other
+// program; a permission the user lacks comes with how to get it. None of it
+// is an unexpected failure for the error log.
 TEST(CliDevice, APortThatCannotBeOpenedIsReportedWithTheReason) {
   TDevSim sim;
   ASSERT_TRUE(sim.Ready);
-  QSerialPort holder;  // another program has the port (and its lock)
-  holder.setPortName(QFileInfo(sim.Port).canonicalFilePath());
-  ASSERT_TRUE(holder.open(QIODevice::ReadWrite));
+  const QString pty = QFileInfo(sim.Port).canonicalFilePath();
   QFile notATerminal(sim.File("not-a-terminal"));
   ASSERT_TRUE(notATerminal.open(QIODevice::WriteOnly));
   notATerminal.close();
-  for (const QString& port : {sim.Port, sim.File("not-a-terminal")}) {
+  // Root may open any terminal: it asks as the unprivileged user; others take
+  // the permissions off their own terminal.
+  const bool root = ::geteuid() == 0;
+  if (root && QStandardPaths::findExecutable("setpriv").isEmpty()) GTEST_SKIP() << "setpriv (util-linux) is missing";
+  struct TCase {
+    const char* Name;
+    QString Port;
+    QStringList Reasons;  // one of them, after "PORT: "
+    bool Hint;            // the udev rule and the dialout group are named
+    std::function<void()> Prepare;
+    bool AsNobody = false;
+  };
+  std::unique_ptr<QSerialPort> holder;
+  const TCase cases[] = {
+      {"another program holds the port", sim.Port, {"Permission error while locking the device"}, false,
+       [&] {
+         holder = std::make_unique<QSerialPort>();
+         holder->setPortName(pty);
+         ASSERT_TRUE(holder->open(QIODevice::ReadWrite));
+       }},
+      {"not a terminal", sim.File("not-a-terminal"), {"Inappropriate ioctl for device"}, false,
+       [&] { holder.reset(); }},
+      {"no permission on the terminal", pty, {"Permission denied", "Доступ запрещён"}, true,
+       [&] {
+         if (!root) {
+           ASSERT_TRUE(QFile::setPermissions(pty, {}));
+         }
+       },
+       root},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Prepare();
     QProcess p;
-    p.start(QStringLiteral(KORVAN_BIN_DIR "/korvan-cli"), {"info", "--port", port, "--wait", "1"});
+    p.setWorkingDirectory(sim.Dir.path());
+    const QStringList args{"info", "--port", c.Port, "--wait", "1"};
+    if (c.AsNobody)
+      p.start("setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", KORVAN_BIN_DIR "/korvan-cli"} +
+                             args);
+    else
+      p.start(QStringLiteral(KORVAN_BIN_DIR "/korvan-cli"), args);
     ASSERT_TRUE(p.waitForFinished(30000));
     const QString err = QString::fromUtf8(p.readAllStandardError());
-    EXPECT_EQ(p.exitCode(), 1) << port.toStdString();
-    EXPECT_TRUE(err.startsWith(QStringLiteral("Не удается открыть порт Korvan GSM III: ") + port + ": "))
-        << err.toStdString();
+    EXPECT_EQ(p.exitCode(), 1);
+    const QString prefix = QStringLiteral("Не удается открыть порт Korvan GSM III: ") + c.Port + ": ";
+    const bool reasonGiven = std::any_of(c.Reasons.begin(), c.Reasons.end(),
+                                         [&](const QString& reason) { return err.startsWith(prefix + reason + '\n'); });
+    EXPECT_TRUE(reasonGiven) << err.toStdString();
+    EXPECT_EQ(err.contains("dialout") && err.contains("70-korvan-gsm3.rules"), c.Hint) << err.toStdString();
     EXPECT_FALSE(err.contains(QStringLiteral("не найден"))) << err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(sim.File("ErrLog.txt"))) << Bytes(sim.File("ErrLog.txt")).toStdString();
   }
 }
 

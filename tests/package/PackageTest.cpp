@@ -4,6 +4,8 @@
 // folder and a working folder elsewhere, so nothing of the source or build
 // tree can stand in for what the package lacks.
 #include <fnmatch.h>
+
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -50,8 +52,21 @@ const std::map<QString, QString> installedFiles = {
     {udevRule, "packaging/70-korvan-gsm3.rules"},
     {"usr/share/man/man1/korvan-cli.1.gz", ""},
     {"usr/share/man/man1/korvan-devsim.1.gz", ""},
+    {"usr/share/man/man1/KorvanGsm3Config.1.gz", ""},
+    {"usr/share/man/man1/KorvanGsm3Updater.1.gz", ""},
+    {"usr/share/man/ru/man1/korvan-cli.1.gz", ""},
+    {"usr/share/man/ru/man1/KorvanGsm3Config.1.gz", ""},
+    {"usr/share/man/ru/man1/KorvanGsm3Updater.1.gz", ""},
     {"usr/share/bash-completion/completions/korvan-cli", "packaging/korvan-cli.bash"},
+    {"usr/share/doc/korvan-gsm3/copyright", "packaging/copyright"},
+    {"usr/share/doc/korvan-gsm3/changelog.gz", ""},
+    {"usr/share/lintian/overrides/korvan-gsm3", "packaging/lintian-overrides"},
 };
+
+// The manual pages: English in man1 (what man shows without a page in the
+// reader's language), Russian in man/ru/man1.
+const QString manEnglish = QStringLiteral("usr/share/man/man1/");
+const QString manRussian = QStringLiteral("usr/share/man/ru/man1/");
 
 QByteArray ReadFile(const QString& path) {
   QFile f(path);
@@ -360,19 +375,48 @@ TEST_F(PackageTest, InstalledDesktopProgramsStartWithTheirInstalledData) {
 
 TEST_F(PackageTest, ManualPagesAndCompletionNameEveryCommandAndOption) {
   const TCliWords cli = CliWords(HomePath());
-  ASSERT_GE(cli.Commands.size(), 13);
-  const QString cliPage = ManPageText(packageRoot + "/usr/share/man/man1/korvan-cli.1.gz");
+  ASSERT_GE(cli.Commands.size(), 14);
   const QString completion = ReadText(packageRoot + "/usr/share/bash-completion/completions/korvan-cli");
-  for (const QString& command : cli.Commands) {
-    EXPECT_TRUE(cliPage.contains(QRegularExpression("\\b" + QRegularExpression::escape(command) + "\\b")))
-        << "korvan-cli.1 lacks the command " << command.toStdString();
+  for (const QString& folder : {manEnglish, manRussian}) {
+    SCOPED_TRACE(folder.toStdString());
+    const QString cliPage = ManPageText(packageRoot + '/' + folder + "korvan-cli.1.gz");
+    for (const QString& command : cli.Commands)
+      EXPECT_TRUE(cliPage.contains(QRegularExpression("\\b" + QRegularExpression::escape(command) + "\\b")))
+          << "korvan-cli.1 lacks the command " << command.toStdString();
+    for (const QString& option : cli.Options) EXPECT_TRUE(cliPage.contains(option)) << "korvan-cli.1 lacks " << option.toStdString();
+  }
+  for (const QString& command : cli.Commands)
     EXPECT_TRUE(completion.contains(QRegularExpression("[\" ]" + QRegularExpression::escape(command) + "[\" ]")))
         << "the completion lacks the command " << command.toStdString();
-  }
   for (const QString& option : cli.Options) {
-    EXPECT_TRUE(cliPage.contains(option)) << "korvan-cli.1 lacks " << option.toStdString();
     if (option != "-h") {
       EXPECT_TRUE(completion.contains(option)) << "the completion lacks " << option.toStdString();
+    }
+  }
+
+  // The window programs: every option of their --help and every key of their INI file, in both languages.
+  struct TWindowProgram {
+    const char* Name;
+    QStringList IniKeys;
+  };
+  const TWindowProgram windows[] = {
+      {"KorvanGsm3Config",
+       {"ProgrammSet", "ControllerLogFileName", "ErrorLogFileName", "ExtendView", "PortName", "FormStorage", "Left",
+        "Top", "Width", "Height", "Maximized", "KorvanGsm3Config.ini"}},
+      {"KorvanGsm3Updater",
+       {"ProgrammSet", "MainBinFile", "BootBinFile", "cid2epafBinFile", "ErrorLogFileName", "ControllerLogFileName",
+        "PortName", "KorvanGsm3Updater.ini", "KorvanGsm3_Main.bin", "KorvanGsm3_Boot.bin"}},
+  };
+  for (const TWindowProgram& w : windows) {
+    SCOPED_TRACE(w.Name);
+    const TRun help = RunProgram(packageRoot + "/usr/bin/" + w.Name, {"--help"}, HomePath());
+    ASSERT_EQ(help.ExitCode, 0) << help.Err.toStdString();
+    const QSet<QString> options = OptionsIn(help.Out);
+    ASSERT_GE(options.size(), 3) << help.Out.toStdString();
+    for (const QString& folder : {manEnglish, manRussian}) {
+      const QString page = ManPageText(packageRoot + '/' + folder + w.Name + ".1.gz");
+      for (const QString& option : options) EXPECT_TRUE(page.contains(option)) << folder.toStdString() << " lacks " << option.toStdString();
+      for (const QString& key : w.IniKeys) EXPECT_TRUE(page.contains(key)) << folder.toStdString() << " lacks " << key.toStdString();
     }
   }
 
@@ -380,7 +424,7 @@ TEST_F(PackageTest, ManualPagesAndCompletionNameEveryCommandAndOption) {
   ASSERT_EQ(simHelp.ExitCode, 0);
   const QSet<QString> simOptions = OptionsIn(simHelp.Out);
   ASSERT_GE(simOptions.size(), 10);
-  const QString simPage = ManPageText(packageRoot + "/usr/share/man/man1/korvan-devsim.1.gz");
+  const QString simPage = ManPageText(packageRoot + '/' + manEnglish + "korvan-devsim.1.gz");
   for (const QString& option : simOptions) {
     EXPECT_TRUE(simPage.contains(option)) << "korvan-devsim.1 lacks " << option.toStdString();
   }
@@ -394,16 +438,26 @@ TEST_F(PackageTest, ManualPagesAndCompletionNameEveryCommandAndOption) {
   EXPECT_GE(faults, 10);
 }
 
+// Every page formats without a warning; the English ones are plain ASCII, so
+// that man under LANG=C (which drops what it cannot show, and caches that)
+// loses nothing, and the Russian ones are Russian.
 TEST_F(PackageTest, ManualPagesFormatWithoutWarningsAndCompletionParses) {
-  for (const char* page : {"korvan-cli.1.gz", "korvan-devsim.1.gz"}) {
-    SCOPED_TRACE(page);
+  int pages = 0;
+  for (const auto& [path, source] : installedFiles) {
+    if (!path.startsWith("usr/share/man/")) continue;
+    SCOPED_TRACE(path.toStdString());
+    ++pages;
     QProcess man;
-    man.start("sh", {"-c", QStringLiteral("gzip -dc '%1' | groff -K utf8 -man -Tutf8 -ww -z")
-                               .arg(packageRoot + "/usr/share/man/man1/" + page)});
+    man.start("sh", {"-c", QStringLiteral("gzip -dc '%1' | groff -K utf8 -man -Tutf8 -ww -z").arg(packageRoot + '/' + path)});
     ASSERT_TRUE(man.waitForFinished(20000));
     EXPECT_EQ(man.exitCode(), 0);
     EXPECT_EQ(QString::fromUtf8(man.readAllStandardError()).toStdString(), "");
+    const QString text = ManPageText(packageRoot + '/' + path);
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    EXPECT_EQ(ascii, path.startsWith(manEnglish));
+    EXPECT_EQ(text.contains(QRegularExpression(QStringLiteral("[а-яА-Я]"))), path.startsWith(manRussian));
   }
+  EXPECT_EQ(pages, 7);
   QProcess bash;
   bash.start("bash", {"-n", packageRoot + "/usr/share/bash-completion/completions/korvan-cli"});
   ASSERT_TRUE(bash.waitForFinished(10000));
@@ -411,7 +465,8 @@ TEST_F(PackageTest, ManualPagesFormatWithoutWarningsAndCompletionParses) {
 }
 
 // The completion as bash runs it (with the bash-completion helpers it uses),
-// in a folder holding one file of each kind the commands take.
+// in a folder holding one file of each kind the commands take and a link to a
+// character device; the keys come from the installed korvan-cli.
 TEST_F(PackageTest, CompletionOffersCommandsOptionsAndFilesOfTheirKind) {
   const QString helpers = QStringLiteral("/usr/share/bash-completion/bash_completion");
   ASSERT_TRUE(QFileInfo::exists(helpers)) << "bash-completion is not installed";
@@ -420,6 +475,7 @@ TEST_F(PackageTest, CompletionOffersCommandsOptionsAndFilesOfTheirKind) {
   for (const char* name : {"a.KorvanCnf", "b.KorvanCid", "c.bin", "d.csv", "e.json"}) {
     ASSERT_TRUE(WriteTestFile(folder + '/' + name, "x"));
   }
+  ASSERT_TRUE(QFile::link("/dev/null", folder + "/port"));
   struct TCase {
     const char* Line;  // words up to the cursor; the last is being completed
     const char* Expected;
@@ -435,16 +491,26 @@ TEST_F(PackageTest, CompletionOffersCommandsOptionsAndFilesOfTheirKind) {
       {"korvan-cli show ''", "a.KorvanCnf"},
       {"korvan-cli tables ''", "import export show"},
       {"korvan-cli tables import ''", "b.KorvanCid"},
-      {"korvan-cli tables export b.KorvanCid --cid2epaf ''", "a.KorvanCnf b.KorvanCid c.bin d.csv e.json"},
+      {"korvan-cli tables export b.KorvanCid --cid2epaf ''", "a.KorvanCnf b.KorvanCid c.bin d.csv e.json port"},
       {"korvan-cli update --main ''", "c.bin"},
       {"korvan-cli image-info ''", "c.bin"},
+      {"korvan-cli update --", "--main --boot --force --json --port --log --wait --timeout --help"},
+      // File commands offer no device options.
+      {"korvan-cli show a.KorvanCnf --", "--json --help"},
+      {"korvan-cli --port /dev/null tables b.KorvanCid --", "--cid2epaf --epaf2cid --json --help"},
+      // Only character devices (and folders on the way) after --port.
+      {"korvan-cli info --port ./", "./port"},
+      {"korvan-cli set ''", "a.KorvanCnf"},
+      {"korvan-cli set a.KorvanCnf CSP.1.AP", "CSP.1.APN="},
+      {"korvan-cli get a.KorvanCnf ACCOUNT KORVAN_IN.", "KORVAN_IN.FILTER_TIME KORVAN_IN.FORMAT"},
   };
   QString script = QStringLiteral(
-      "source '%1'; source '%2'\n"
+      "source '%1'; source '%2'; PATH='%3':$PATH\n"
       "complete_line() { COMP_WORDS=(\"$@\"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); COMP_LINE=\"$*\";"
       " COMP_POINT=${#COMP_LINE}; COMPREPLY=(); _korvan_cli korvan-cli \"${COMP_WORDS[-1]}\" \"${COMP_WORDS[-2]}\";"
       " printf '%s\\n' \"$(printf '%s\\n' \"${COMPREPLY[@]}\" | sort | tr '\\n' ' ')\"; }\n")
-                       .arg(helpers, packageRoot + "/usr/share/bash-completion/completions/korvan-cli");
+                       .arg(helpers, packageRoot + "/usr/share/bash-completion/completions/korvan-cli",
+                            packageRoot + "/usr/bin");
   for (const TCase& c : cases) script += QStringLiteral("complete_line %1\n").arg(QString::fromUtf8(c.Line));
   QProcess bash;
   bash.setWorkingDirectory(folder);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "SimDevice.h"
+#include "common/CommonUtils.h"
 #include "device/TimeScale.h"
 
 namespace {
@@ -30,6 +31,7 @@ void Print(FILE* stream, const QString& text) {
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName("korvan-devsim");
+  QCoreApplication::setApplicationVersion(QString::fromStdString(ProductFileVersion()));
 
   QCommandLineParser parser;
   parser.setApplicationDescription(
@@ -37,6 +39,7 @@ int main(int argc, char* argv[]) {
       "Standard input takes fault words, clear, unplug, plug and quit.\n\n" +
       SimFaultsHelp());
   parser.addHelpOption();
+  parser.addVersionOption();
   const QString scaleDefault = QString::number(KorvanTimeScale());
   const QCommandLineOption linkOption("link", "Symbolic link to make for the terminal (required).", "PATH");
   const QCommandLineOption stateOption("state-dir", "Folder of the device's stored files (required).", "DIR");

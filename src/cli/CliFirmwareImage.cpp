@@ -1,0 +1,76 @@
+#include "cli/CliFirmwareImage.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "cli/CliCommand.h"
+#include "common/CommonUtils.h"
+#include "common/FileUtils.h"
+#include "workflows/UpdaterTexts.h"
+
+TCliImage CliReadImage(const QString& file) {
+  TCliImage image;
+  image.File = file;
+  TByteArray bytes;
+  if (!QFileInfo(file).isFile() || !ReadFileBytes(QFile::encodeName(file).toStdString(), bytes)) return image;
+  image.Size = static_cast<qint64>(bytes.size());
+  try {
+    image.Version = QString::fromStdString(SoftVersionOfImage(bytes));
+  } catch (const EFormatError&) {
+    // Too short, or the block lies outside the file: not an image.
+  }
+  return image;
+}
+
+TCliImageKind CliImageKindBySize(qint64 size) {
+  return size <= cliBootImageMaxSize ? TCliImageKind::Boot : TCliImageKind::Main;
+}
+
+QString CliImageKindName(TCliImageKind kind) {
+  return kind == TCliImageKind::Boot ? QStringLiteral("загрузчик") : QStringLiteral("основная программа");
+}
+
+bool CliExplainUnusableImage(const TCliImage& image, const QString& defaultName) {
+  if (!image.Version.isEmpty()) return false;
+  CliError(UpdaterText::FileMissing.arg(defaultName));
+  const QFileInfo info(image.File);
+  if (!info.exists()) {
+    // The product's message names the file already when it is the one given.
+    if (info.fileName() != defaultName) CliError(QStringLiteral("Файл %1 не найден.").arg(image.File));
+  }
+  else if (image.Size < 0)
+    CliError(info.isFile() ? QStringLiteral("Файл %1 не читается.").arg(image.File)
+                           : QStringLiteral("%1 не файл.").arg(image.File));
+  else
+    CliError(QStringLiteral("Файл %1 есть, но в нём нет блока версии: это не образ программного обеспечения "
+                            "Korvan GSM III.")
+                 .arg(image.File));
+  return true;
+}
+
+QString CliImageSummary(const TCliImage& image) {
+  return QStringLiteral("версия %1, %2 байт, по размеру %3")
+      .arg(image.Version)
+      .arg(image.Size)
+      .arg(CliImageKindName(CliImageKindBySize(image.Size)));
+}
+
+QJsonObject CliImageJson(const TCliImage& image) {
+  QJsonObject o;
+  o["file"] = image.File;
+  o["version"] = image.Version;
+  o["size"] = image.Size;
+  o["kind"] = CliImageKindBySize(image.Size) == TCliImageKind::Boot ? QStringLiteral("boot") : QStringLiteral("main");
+  return o;
+}
+
+QString CliImageKindMismatch(const TCliImage& image, TCliImageKind kind) {
+  if (CliImageKindBySize(image.Size) == kind) return QString();
+  const QString text =
+      kind == TCliImageKind::Boot
+          ? QStringLiteral("Образ %1 (%2 байт) не может быть загрузчиком (--boot): загрузчик не больше %3 байт.")
+          : QStringLiteral("Образ %1 (%2 байт) не может быть основной программой (--main): основная программа "
+                           "больше %3 байт.");
+  return text.arg(image.File).arg(image.Size).arg(cliBootImageMaxSize) +
+         QStringLiteral(" Не перепутаны ли --main и --boot?");
+}
