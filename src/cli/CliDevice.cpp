@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "cli/CliCommand.h"
+#include "cli/CliConfiguration.h"
 #include "cli/CliDiff.h"
 #include "cli/CliTransferWatch.h"
 #include "codes/CidEpaf.h"
@@ -91,15 +92,6 @@ public:
 
 private:
   TCliProgress& Progress;
-};
-
-// The configuration the commands work on: the settings tree with its defaults
-// and the three conversion lists.
-struct TCliConfiguration {
-  TSettingsList Settings;
-  TCidEpafTypesList CidEpaf;
-  TEpafCidList EpafCid;
-  TPartObjNumberList Objects;
 };
 
 std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
@@ -447,6 +439,13 @@ int RunWrite(const QStringList& arguments) {
 }
 
 }  // namespace
+
+bool CliNewConfiguration(TCliConfiguration& configuration) { return NewConfiguration(configuration); }
+
+bool CliOpenForWrite(const QString& file, TCliConfiguration& configuration, bool defaultTables,
+                     IMessageBoxes* boxes) {
+  return OpenForWrite(file, configuration, defaultTables, boxes);
+}
 
 int CliDiffWithDevice(const TCliGlobalOptions& options, const QString& file, bool json) {
   TCliConfiguration configuration, device;
