@@ -46,7 +46,7 @@ inline const QString PlugNext = QStringLiteral("Подключите следу�
 inline const QString Unplug = QStringLiteral(">>> Отключите Korvan GSM III: %1 <<<");
 inline const QString Unplugged = QStringLiteral("Отключён: %1");
 inline const QString EndAfterCurrent =
-    QStringLiteral("Ctrl-C: работа закончится после текущего устройства (ещё раз Ctrl-C — прервать сразу)");
+    QStringLiteral("Остановка: работа закончится после текущего устройства (ещё раз Ctrl-C — прервать сразу)");
 
 // Finding the devices.
 inline const QString NoDevices = QStringLiteral("Не найдено ни одного Korvan GSM III");

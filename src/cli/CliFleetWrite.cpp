@@ -42,12 +42,14 @@ void TFleetWriteJob::Start() {
     FController->SetControllerLogFileName(FOptions.LogFile);
     FController->SetIsControllerLog(true);
   }
+  // The watch hears the controller before the session does, so it knows what
+  // stopped a transfer by the time the session reports the end of the write.
+  FTransfers = std::make_unique<TCliTransferWatch>(FController.get());
   FSession = std::make_unique<TConfiguratorSession>(FController.get(), &FBoxes);
   // Each device has transfer files of its own.
   if (FTempDir.isValid()) FSession->SetTempFolder(FTempDir.path());
   FSession->SetLiveConfiguration(&FConfiguration.Settings, &FConfiguration.CidEpaf, &FConfiguration.EpafCid,
                                  &FConfiguration.Objects);
-  FTransfers = std::make_unique<TCliTransferWatch>(FController.get());
   connect(FSession.get(), &TConfiguratorSession::DeviceChecked, this, &TFleetWriteJob::OnDeviceChecked);
   connect(FSession.get(), &TConfiguratorSession::StateMessageChanged, this, &TFleetWriteJob::OnStateMessage);
   connect(FSession.get(), &TConfiguratorSession::ProgressChanged, this, &TFleetWriteJob::OnProgress);
@@ -134,12 +136,13 @@ void TFleetWriteJob::OnProgress(qint64 position, qint64 maximum, bool visible) {
 }
 
 void TFleetWriteJob::StartWrite() {
-  const std::optional<TFleetDecision> decision = Decide(FSession->Account());
+  FRecord.Account = FSession->Account();
+  const std::optional<TFleetDecision> decision = Decide(FRecord.Account);
   if (!decision) return;
   QString error;
   if (decision->Account && !FleetSetAccount(FConfiguration.Settings, *decision->Account, error))
     return Finish(TFleetResult::Failed, error);
-  FRecord.Account = decision->Account.value_or(FSession->Account());
+  if (decision->Account) FRecord.Account = *decision->Account;
   FStage = TStage::Writing;
   FBoxes.LastError.clear();
   FStateError.clear();
