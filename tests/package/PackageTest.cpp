@@ -437,6 +437,16 @@ TEST_F(PackageTest, CompletionOffersCommandsOptionsAndFilesOfTheirKind) {
       {"korvan-cli tables export b.KorvanCid --cid2epaf ''", "a.KorvanCnf b.KorvanCid c.bin d.csv e.json"},
       {"korvan-cli update --main ''", "c.bin"},
       {"korvan-cli image-info ''", "c.bin"},
+      {"korvan-cli --port /dev/null f", "fleet"},
+      {"korvan-cli fleet ''", "write update"},
+      {"korvan-cli fleet write --",
+       "--verify --default-tables --accounts --account-from --wait-next --again --report --ports --port --log --wait "
+       "--timeout --help"},
+      {"korvan-cli --port /dev/null fleet --report x.csv update --",
+       "--main --boot --wait-next --again --report --ports --port --log --wait --timeout --help"},
+      {"korvan-cli fleet write ''", "a.KorvanCnf"},
+      {"korvan-cli fleet write a.KorvanCnf --accounts ''", "d.csv"},
+      {"korvan-cli devices --", "--json --ports --port --log --wait --timeout --help"},
   };
   QString script = QStringLiteral(
       "source '%1'; source '%2'\n"
