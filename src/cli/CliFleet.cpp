@@ -189,7 +189,7 @@ int RunFleet(const TCliArguments& cl, const TFleetCommonOptions& common, TFleetA
       display.Message(stderr, stop.Reason());
       return run.Abort(stop.Reason());
     }
-    display.Message(stderr, FleetText::EndAfterCurrent);
+    if (run.Busy()) display.Message(stderr, FleetText::EndAfterCurrent);
     run.EndAfterCurrent();
   });
   QObject::connect(&stop, &TCliStop::StopAgain, &run, [&] {

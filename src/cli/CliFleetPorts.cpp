@@ -64,8 +64,10 @@ std::vector<TFleetPort> TFleetPortSource::Present() {
       for (const TUsbPort& port : *usb) present.push_back({port.Node, port.ByPath});
     SortByName(present);
   } else {
-    for (const QString& port : FPorts)
-      if (QFileInfo::exists(port)) present.push_back({port, FleetByPathName(port)});
+    for (const QString& port : FPorts) {
+      const TFleetPort named{port, FleetByPathName(port)};
+      if (QFileInfo::exists(port) && !Contains(present, named)) present.push_back(named);
+    }
     if (!FPattern.isEmpty()) {
       const QFileInfo pattern(FPattern);
       std::vector<TFleetPort> matches;

@@ -39,7 +39,8 @@ public:
   void EndAfterCurrent();
   // A second Ctrl-C or the time bound: running devices end at once.
   void Abort(const QString& reason);
-  bool Ending() const { return FEnding; }
+  // A device is being served.
+  bool Busy() const { return !FRunning.empty(); }
 
   int DoneCount() const { return FDone; }
   int FailedCount() const { return FFailed; }

@@ -35,7 +35,7 @@ inline const QString Busy = QStringLiteral("Korvan GSM III занят");
 inline const QString NoAccountFor = QStringLiteral("в %1 нет номера объекта для %2");
 inline const QString AccountsUsedUp = QStringLiteral("номера объектов закончились (%1)");
 inline const QString AlreadyDone =
-    QStringLiteral("этот Korvan GSM III (объект %1) уже обслужен в этом запуске; --again — ещё раз");
+    QStringLiteral("этот Korvan GSM III (объект %1) уже обслужен в этом запуске (--again — ещё раз)");
 inline const QString NotUpdated = QStringLiteral("обновление не завершено: %1");
 inline const QString NotInstalled = QStringLiteral("Korvan GSM III не установил образ");
 inline const QString NotInTime = QStringLiteral("Korvan GSM III не ответил вовремя");

@@ -86,6 +86,7 @@ void TFleetWriteJob::OnDeviceChecked(bool accepted) {
   if (FStage != TStage::Connecting || IsFinished()) return;
   FWait.stop();
   FRecord.MainBefore = FromCp1251(FSession->SoftVersion());
+  FRecord.Account = FSession->Account();
   if (!accepted) return Finish(TFleetResult::Failed, FBoxes.LastError);
   FStage = TStage::VersionsBefore;
   if (!FController->GetFirmware()) StartWrite();
@@ -136,7 +137,6 @@ void TFleetWriteJob::OnProgress(qint64 position, qint64 maximum, bool visible) {
 }
 
 void TFleetWriteJob::StartWrite() {
-  FRecord.Account = FSession->Account();
   const std::optional<TFleetDecision> decision = Decide(FRecord.Account);
   if (!decision) return;
   QString error;
