@@ -17,9 +17,7 @@ TFleetRun::TFleetRun(TFleetPortSource& source, TFleetAccounts& accounts, TFleetJ
   connect(&FSettle, &QTimer::timeout, this, &TFleetRun::OnSettled);
 }
 
-TFleetRun::~TFleetRun() {
-  for (TFleetJob* job : FRunning) delete job;
-}
+TFleetRun::~TFleetRun() = default;
 
 bool TFleetRun::Start() {
   FStarted = true;
@@ -49,7 +47,10 @@ bool TFleetRun::Start() {
 }
 
 void TFleetRun::StartJob(const TFleetPort& port, std::optional<TFleetDecision> fixed) {
+  // The run owns its jobs; a finished one is deleted once its end has been
+  // reported, any other with the run.
   TFleetJob* job = FFactory(port).release();
+  job->setParent(this);
   job->SetDecide([this, job, fixed](const TFleetPort& p, int deviceAccount) {
     if (fixed) return *fixed;
     const TFleetDecision decision = Decide(p, deviceAccount);

@@ -72,7 +72,7 @@ private:
   TFleetAccounts& FAccounts;
   TFleetJobFactory FFactory;
   TFleetRunOptions FOptions;
-  std::vector<TFleetJob*> FRunning;  // owned; deleted once their end has been reported
+  std::vector<TFleetJob*> FRunning;  // children of the run
   // Accounts handed to devices that were not changed yet, by job.
   std::vector<std::pair<TFleetJob*, int>> FTaken;
   // Served in this run: (by-path name, the account the device holds now).
