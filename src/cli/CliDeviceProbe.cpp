@@ -38,6 +38,10 @@ TDeviceProbe::~TDeviceProbe() = default;
 void TDeviceProbe::Start() {
   FController->SetControllerMode(cmUnknown);
   FController->SetActive(true);
+  // A port that is there but will not open (another program holds it) is
+  // reported at once rather than tried again until the wait is over.
+  if (!FController->PortOpenError().isEmpty())
+    return Finish(FleetText::PortOpenFailed.arg(FController->PortOpenError()));
   FWait.start();
 }
 

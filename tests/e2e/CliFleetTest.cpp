@@ -147,6 +147,25 @@ TEST(CliFleet, DevicesListsEveryDeviceWithoutChangingIt) {
                           .arg(fleet.Sims[0]->Port));
 }
 
+// A device whose port another program holds is reported at once, not after the wait.
+TEST(CliFleet, DevicesReportsAPortHeldByAnotherProgramAtOnce) {
+  TDevSim sim({"--fault", "silent=storage_format"});
+  ASSERT_TRUE(sim.Ready);
+  QProcess holder;
+  sim.StartCli(holder, {"clear-storage"});
+  // The holder's command reached the device: the port is open and stays so.
+  ASSERT_TRUE(sim.WaitForLog("fault: silent"));
+  QElapsedTimer elapsed;
+  elapsed.start();
+  const TCliRun r = RunKorvanCli(sim.Dir.path(), {"devices", "--port", sim.Port, "--wait", "20"}, 0.25);
+  EXPECT_LT(elapsed.elapsed(), 5000);
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_TRUE(r.Out.contains(QStringLiteral("\tНе удается открыть порт Korvan GSM III: %1").arg(sim.Port)))
+      << r.Out.toStdString();
+  ::kill(static_cast<pid_t>(holder.processId()), SIGINT);
+  EXPECT_TRUE(holder.waitForFinished(10000));
+}
+
 // Every device gets its own account from the list (by port name, by its
 // last part); the file stays as it was, and each device holds what was written.
 TEST(CliFleet, ParallelWriteGivesEachDeviceItsAccount) {
