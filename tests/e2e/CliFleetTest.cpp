@@ -295,6 +295,35 @@ TEST(CliFleet, WaitNextServesDevicesAsTheyArePluggedIn) {
   EXPECT_EQ(fleet.Account(1), 301);
 }
 
+// --again serves a device plugged in again; the report of an earlier run is
+// appended to, its header not repeated.
+TEST(CliFleet, AgainServesTheSameDeviceTwiceAndTheReportGrows) {
+  TFleet fleet(1);
+  ASSERT_TRUE(fleet.Ready());
+  const QString site = fleet.NewConfiguration();
+  const QString report = fleet.File("report.csv");
+  ASSERT_EQ(fleet.Cli({"fleet", "write", site, "--report", report, "--ports", fleet.Pattern()}).ExitCode, 0);
+  ASSERT_EQ(Lines(report).size(), 2);
+  QProcess cli;
+  fleet.Start(cli, {"fleet", "write", site, "--wait-next", "--again", "--report", report, "--ports", fleet.Pattern()});
+  TOutput output(cli);
+  ASSERT_TRUE(output.WaitFor(QStringLiteral("Отключите Korvan GSM III"))) << output.All().toStdString();
+  Control(*fleet.Sims[0], "unplug");
+  ASSERT_TRUE(output.WaitFor(QStringLiteral("Отключён")));
+  Control(*fleet.Sims[0], "plug");
+  ASSERT_TRUE(output.WaitFor(QStringLiteral("Отключите Korvan GSM III"), 2)) << output.All().toStdString();
+  ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
+  ASSERT_TRUE(cli.waitForFinished(10000));
+  output.All();
+  EXPECT_EQ(cli.exitCode(), 0);
+  EXPECT_TRUE(output.Out.endsWith(QStringLiteral("Итого: готово 2, с ошибкой 0, пропущено 0\n")))
+      << output.Out.toStdString();
+  const QList<QByteArray> lines = Lines(report);
+  ASSERT_EQ(lines.size(), 4) << Bytes(report).toStdString();
+  EXPECT_TRUE(lines[0].startsWith("time;"));
+  for (int i = 1; i < 4; ++i) EXPECT_TRUE(lines[i].endsWith(";done;")) << lines[i].toStdString();
+}
+
 // Ctrl-C in the middle of a device lets it finish (the run then ends with its
 // summary and without waiting for the unplug); a second Ctrl-C cancels the
 // transfer on the line at once.
