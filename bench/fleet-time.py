@@ -19,6 +19,10 @@ import tempfile
 import threading
 import time
 
+if len(sys.argv) > 1 and sys.argv[1] in ("-h", "--help"):
+    print("usage: %s [BUILD_BIN] [RUNS]   (default build/bin, 5 runs)" % sys.argv[0])
+    print(__doc__)
+    sys.exit(0)
 BIN = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "build", "bin")
 RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 5
 DEVICES = 8
