@@ -38,12 +38,10 @@ bool IsJsonName(const QString& file) {
   return suffix == "json" || suffix == "jsonl" || suffix == "ndjson";
 }
 
-}  // namespace
+const QByteArray csvHeader = "time;port;by_path;main_before;boot_before;main_after;boot_after;account;result;reason";
 
-const QByteArray TFleetReport::CsvHeader =
-    "time;port;by_path;main_before;boot_before;main_after;boot_after;account;result;reason";
-
-QByteArray TFleetReport::CsvLine(const TFleetRecord& r) {
+// The line of a record without its line end, in each format.
+QByteArray CsvLine(const TFleetRecord& r) {
   const QStringList fields{TimeText(r.Time), r.Port.Port,  r.Port.ByPath, r.MainBefore, r.BootBefore, r.MainAfter,
                            r.BootAfter,      r.Account < 0 ? QString() : QString::number(r.Account),
                            QString::fromLatin1(ResultName(r.Result)), r.Reason};
@@ -52,7 +50,7 @@ QByteArray TFleetReport::CsvLine(const TFleetRecord& r) {
   return line.join(';');
 }
 
-QByteArray TFleetReport::JsonLine(const TFleetRecord& r) {
+QByteArray JsonLine(const TFleetRecord& r) {
   QJsonObject o;
   o["time"] = TimeText(r.Time);
   o["port"] = r.Port.Port;
@@ -67,6 +65,8 @@ QByteArray TFleetReport::JsonLine(const TFleetRecord& r) {
   return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
+}  // namespace
+
 bool TFleetReport::Open(const QString& file, QString& error) {
   FJson = IsJsonName(file);
   QFile f(file);
@@ -77,7 +77,7 @@ bool TFleetReport::Open(const QString& file, QString& error) {
     }
     const QByteArray first = f.readLine().trimmed();
     const bool ours = first.isEmpty() || (FJson ? QJsonDocument::fromJson(first).object().contains("result")
-                                                : first == CsvHeader);
+                                                : first == csvHeader);
     if (!ours) {
       error = FleetText::ReportNotOurs.arg(file);
       return false;
@@ -88,7 +88,7 @@ bool TFleetReport::Open(const QString& file, QString& error) {
     error = FleetText::ReportUnwritable.arg(file, f.errorString());
     return false;
   }
-  if (!FJson && f.size() == 0 && f.write(CsvHeader + '\n') < 0) {
+  if (!FJson && f.size() == 0 && f.write(csvHeader + '\n') < 0) {
     error = FleetText::ReportUnwritable.arg(file, f.errorString());
     return false;
   }

@@ -13,14 +13,8 @@ public:
   // this kind already (its first line is the header, or a JSON line of a
   // report); false with the reason otherwise, and nothing is written.
   bool Open(const QString& file, QString& error);
-  bool IsOpen() const { return !FFile.isEmpty(); }
   // Appends the device's line; false with the reason when it cannot be written.
   bool Append(const TFleetRecord& record, QString& error);
-
-  // The line of a record without its line end, in the file's format.
-  static QByteArray CsvLine(const TFleetRecord& record);
-  static QByteArray JsonLine(const TFleetRecord& record);
-  static const QByteArray CsvHeader;
 
 private:
   QString FFile;

@@ -6,7 +6,6 @@
 namespace FleetText {
 
 // States of a device's live line.
-inline const QString Queued = QStringLiteral("ждёт");
 inline const QString Connecting = QStringLiteral("подключение");
 inline const QString Writing = QStringLiteral("запись");
 inline const QString Applying = QStringLiteral("применение");
@@ -51,7 +50,6 @@ inline const QString EndAfterCurrent =
 // Finding the devices.
 inline const QString NoDevices = QStringLiteral("Не найдено ни одного Korvan GSM III");
 inline const QString PortMissing = QStringLiteral("Порт %1 отсутствует");
-inline const QString NoGlobMatch = QStringLiteral("Под шаблон %1 не подходит ни один порт");
 
 // korvan-cli devices.
 inline const QString DevicesHeader =
