@@ -23,19 +23,38 @@ _korvan_cli_ports() {
     [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == */ ]] && compopt -o nospace
 }
 
+# The next word of the line from index i on that is neither an option nor an
+# option's value, in word (empty when there is none); i moves past it. Uses
+# the caller's words, cword, valued, i and word.
+_korvan_cli_next_word() {
+    word=""
+    for (( ; i < cword; i++)); do
+        if [[ $valued == *" ${words[i]} "* ]]; then
+            ((i++))
+        elif [[ ${words[i]} != -* ]]; then
+            word=${words[i]}
+            ((i++))
+            return
+        fi
+    done
+}
+
 _korvan_cli() {
     local cur prev words cword
     _init_completion || return
 
-    local commands="clear-storage diff get image-info info keys new read set set-time show tables update write"
+    local commands="clear-storage devices diff fleet get image-info info keys new read set set-time show tables update write"
     local globals="--port --log --wait --timeout --help"
 
     case $prev in
         --port)
             _korvan_cli_ports "$cur"
             return ;;
-        --log | --cid2epaf | --epaf2cid)
+        --log | --cid2epaf | --epaf2cid | --report | --ports)
             _filedir
+            return ;;
+        --accounts)
+            _filedir csv
             return ;;
         --from-json)
             _filedir json
@@ -43,20 +62,16 @@ _korvan_cli() {
         --main | --boot)
             _filedir bin
             return ;;
-        --wait | --timeout)
+        --wait | --timeout | --account-from)
             return ;;
     esac
 
-    # The command is the first word that is neither an option nor an option's
-    # value; the words after it that are neither are its arguments.
-    local command="" i arguments=0
-    for ((i = 1; i < cword; i++)); do
-        case ${words[i]} in
-            --port | --log | --wait | --timeout | --main | --boot | --cid2epaf | --epaf2cid | --from-json) ((i++)) ;;
-            -*) ;;
-            *) if [[ -z $command ]]; then command=${words[i]}; else ((arguments++)); fi ;;
-        esac
-    done
+    # The options that take a value: the word after one is not a command.
+    local valued=" --port --log --wait --timeout --main --boot --cid2epaf --epaf2cid --from-json --report --accounts \
+--account-from --ports "
+    local i=1 word command
+    _korvan_cli_next_word
+    command=$word
 
     if [[ -z $command ]]; then
         if [[ $cur == -* ]]; then
@@ -66,6 +81,18 @@ _korvan_cli() {
         fi
         return
     fi
+
+    # fleet takes its own command next: fleet write, fleet update.
+    local sub=""
+    if [[ $command == fleet ]]; then
+        _korvan_cli_next_word
+        sub=$word
+    fi
+
+    # The command's arguments so far: the words after it (and after fleet's
+    # own command) that are neither options nor their values.
+    local arguments=0
+    while _korvan_cli_next_word; [[ -n $word ]]; do ((arguments++)); done
 
     # Commands that work on files alone offer only their own options and --help.
     local own="" files="" device=1
@@ -82,6 +109,13 @@ _korvan_cli() {
         tables) own="--cid2epaf --epaf2cid --json"; files=KorvanCid; device=0 ;;
         update) own="--main --boot --force --json" ;;
         image-info) own="--json"; files=bin; device=0 ;;
+        devices) own="--json --ports" ;;
+        fleet)
+            local fleetOwn="--wait-next --again --report --ports"
+            case $sub in
+                write) own="--verify --default-tables --accounts --account-from $fleetOwn"; files=KorvanCnf ;;
+                update) own="--main --boot $fleetOwn" ;;
+            esac ;;
     esac
 
     if [[ $cur == -* ]]; then
@@ -90,6 +124,8 @@ _korvan_cli() {
         else
             COMPREPLY=($(compgen -W "$own --help" -- "$cur"))
         fi
+    elif [[ $command == fleet && -z $sub ]]; then
+        COMPREPLY=($(compgen -W "write update" -- "$cur"))
     elif [[ $command == tables && $arguments -eq 0 ]]; then
         COMPREPLY=($(compgen -W "import export show" -- "$cur"))
     elif [[ $command == tables && $prev == --json ]]; then

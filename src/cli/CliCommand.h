@@ -89,6 +89,8 @@ public:
 
   bool IsSet(const QCommandLineOption& option) const { return Parser.isSet(option); }
   QString Value(const QCommandLineOption& option) const { return Parser.value(option); }
+  // Every value of an option given more than once (--port of the fleet commands).
+  QStringList Values(const QString& name) const { return Parser.values(name); }
   const QStringList& Plain() const { return FPlain; }
   const TCliGlobalOptions& Global() const { return FGlobal; }
 
@@ -118,16 +120,21 @@ private:
 class TCliStop : public QObject {
   Q_OBJECT
 public:
+  // TimeoutSeconds of 0 or less: no bound, only the signals stop.
   explicit TCliStop(double timeoutSeconds, QObject* parent = nullptr);
   ~TCliStop() override;
 
   bool Stopped() const { return !FReason.isEmpty(); }
+  // The stop came from the time bound, not from a signal.
+  bool BoundRanOut() const { return FBoundRanOut; }
   // Why the command ends (printed on stderr by the command).
   const QString& Reason() const { return FReason; }
 
 signals:
   // Once, when the command must end.
   void Stop();
+  // A signal came again after the stop: the user insists.
+  void StopAgain();
 
 private:
   void OnSignal();
@@ -136,6 +143,7 @@ private:
   QTimer FBound;
   std::unique_ptr<QSocketNotifier> FNotifier;
   QString FReason;
+  bool FBoundRanOut = false;
 };
 
 // Ends a transfer of Controller on the line and gives its last bytes time to

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "cli/CliCommand.h"
+#include "cli/CliConfiguration.h"
 #include "cli/CliDiff.h"
 #include "cli/CliPort.h"
 #include "cli/CliProgress.h"
@@ -60,15 +61,6 @@ public:
 
 private:
   TCliProgress& Progress;
-};
-
-// The configuration the commands work on: the settings tree with its defaults
-// and the three conversion lists.
-struct TCliConfiguration {
-  TSettingsList Settings;
-  TCidEpafTypesList CidEpaf;
-  TEpafCidList EpafCid;
-  TPartObjNumberList Objects;
 };
 
 std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
@@ -443,6 +435,13 @@ int RunWrite(const QStringList& arguments) {
 }
 
 }  // namespace
+
+bool CliNewConfiguration(TCliConfiguration& configuration) { return NewConfiguration(configuration); }
+
+bool CliOpenForWrite(const QString& file, TCliConfiguration& configuration, bool defaultTables,
+                     IMessageBoxes* boxes) {
+  return OpenForWrite(file, configuration, defaultTables, boxes);
+}
 
 int CliDiffWithDevice(const TCliGlobalOptions& options, const QString& file, bool json) {
   TCliConfiguration configuration, device;

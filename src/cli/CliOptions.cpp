@@ -180,8 +180,11 @@ std::optional<int> TCliArguments::Parse(const QStringList& args, int minPlain, i
 TCliStop::TCliStop(double timeoutSeconds, QObject* parent) : QObject(parent) {
   FBound.setSingleShot(true);
   FBound.setInterval(static_cast<int>(timeoutSeconds * 1000));
-  connect(&FBound, &QTimer::timeout, this, [this, timeoutSeconds] { Raise(msgTimedOut.arg(timeoutSeconds)); });
-  FBound.start();
+  connect(&FBound, &QTimer::timeout, this, [this, timeoutSeconds] {
+    FBoundRanOut = true;
+    Raise(msgTimedOut.arg(timeoutSeconds));
+  });
+  if (timeoutSeconds > 0) FBound.start();
   if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) signalPipe[0] = signalPipe[1] = -1;
   if (signalPipe[0] >= 0) {
     FNotifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
@@ -204,6 +207,10 @@ TCliStop::~TCliStop() {
 void TCliStop::OnSignal() {
   char byte = 0;
   if (::read(signalPipe[0], &byte, 1) != 1) return;
+  if (Stopped()) {
+    emit StopAgain();
+    return;
+  }
   Raise(msgInterrupted.arg(byte == SIGINT ? QStringLiteral("Ctrl-C") : QStringLiteral("SIGTERM")));
 }
 

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <optional>
 #include <set>
+#include <vector>
 
 // Device-change event codes and the device type of a port's interface.
 constexpr unsigned dbtDeviceArrival = 0x8000;
@@ -79,6 +80,15 @@ private:
   QTimer FPollTimer;
 };
 
+// A port of a transmitter on USB: its device node (/dev/ttyACM0) and the name
+// udev links to it under /dev/serial/by-path, which depends on the USB socket
+// only and so stays the same across restarts and re-plugging (empty when udev
+// made no such link).
+struct TUsbPort {
+  QString Node;
+  QString ByPath;
+};
+
 // The transmitter on USB, found and followed through udev.
 class TUdevPortWatcher : public TPortWatcher {
   Q_OBJECT
@@ -87,6 +97,8 @@ public:
   ~TUdevPortWatcher() override;
 
   std::optional<QStringList> Enumerate() override;
+  // The same enumeration with each port's by-path name.
+  std::optional<std::vector<TUsbPort>> EnumerateUsbPorts();
   void Start() override;
   void Stop() override;
   void PortLost(const QString& portName) override;

@@ -32,6 +32,16 @@ bool DeviceMatches(udev_device* device, const TUsbIdentity& identity) {
   return UsbIdentityMatches(identity, vendor, product, serial);
 }
 
+// The device's link under /dev/serial/by-path, from the links udev made for it.
+QString ByPathLink(udev_device* device) {
+  udev_list_entry* link = nullptr;
+  udev_list_entry_foreach(link, udev_device_get_devlinks_list_entry(device)) {
+    const QString name = Text(udev_list_entry_get_name(link));
+    if (name.startsWith(QLatin1String("/dev/serial/by-path/"))) return name;
+  }
+  return {};
+}
+
 }  // namespace
 
 TUdevPortWatcher::TUdevPortWatcher(const QString& instanceId, QObject* parent)
@@ -46,8 +56,16 @@ TUdevPortWatcher::~TUdevPortWatcher() {
 }
 
 std::optional<QStringList> TUdevPortWatcher::Enumerate() {
-  if (!FImpl->Udev) return std::nullopt;
+  const auto usbPorts = EnumerateUsbPorts();
+  if (!usbPorts) return std::nullopt;
   QStringList ports;
+  for (const TUsbPort& port : *usbPorts) ports << port.Node;
+  return ports;
+}
+
+std::optional<std::vector<TUsbPort>> TUdevPortWatcher::EnumerateUsbPorts() {
+  if (!FImpl->Udev) return std::nullopt;
+  std::vector<TUsbPort> ports;
   if (!FIdentity) return ports;
   udev_enumerate* enumeration = udev_enumerate_new(FImpl->Udev);
   if (!enumeration) return std::nullopt;
@@ -61,7 +79,7 @@ std::optional<QStringList> TUdevPortWatcher::Enumerate() {
     udev_device* device = udev_device_new_from_syspath(FImpl->Udev, udev_list_entry_get_name(entry));
     if (!device) continue;
     const char* node = udev_device_get_devnode(device);
-    if (node && DeviceMatches(device, *FIdentity)) ports << QString::fromUtf8(node);
+    if (node && DeviceMatches(device, *FIdentity)) ports.push_back({QString::fromUtf8(node), ByPathLink(device)});
     udev_device_unref(device);
   }
   udev_enumerate_unref(enumeration);

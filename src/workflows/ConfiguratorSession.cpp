@@ -61,6 +61,10 @@ std::string Local(const QString& path) { return QFile::encodeName(path).toStdStr
 
 }  // namespace
 
+bool ConfiguratorAcceptsVersion(const std::string& softVersion) {
+  return CheckHardVersion(softVersion, SupportedHardware);
+}
+
 TConfiguratorSession::TConfiguratorSession(TVexaController* controller, IMessageBoxes* messages, QObject* parent)
     : QObject(parent), Controller(controller), Messages(messages) {
   TempFolder = QCoreApplication::applicationDirPath();
@@ -370,7 +374,7 @@ void TConfiguratorSession::OnCheckAccountTimer() {
 void TConfiguratorSession::CheckCurrentDevice() {
   GuardedCall("TKorvanGsm3ConfigMainForm.CheckCurrentDevice", [&] {
     const bool ready = Controller->IsReady();
-    if (!ready || CheckHardVersion(FSoftVersion, SupportedHardware)) {
+    if (!ready || ConfiguratorAcceptsVersion(FSoftVersion)) {
       FConnected = ready;
       if (!FIsApplying) {
         if (FAccount != -1) {

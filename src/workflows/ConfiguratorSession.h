@@ -23,6 +23,10 @@ class TPartObjNumberList;
 // Caption of every box of the configurator.
 extern const char* const ConfiguratorCaption;
 
+// The connection check's version rule: the configurator configures a device
+// whose main program is built for hardware 3.1 (fields 1 and 2 of the version).
+bool ConfiguratorAcceptsVersion(const std::string& softVersion);
+
 // What the session is busy with; reported when it ends.
 enum class TSessionTask { None, Read, Write, SetTime, ClearStorage };
 

@@ -489,6 +489,45 @@ TEST(CommandLinePrograms, VersionNamesTheProgram) {
   }
 }
 
+// Many simulators run side by side, each with its own link and state folder;
+// one started on another's link or state folder refuses to start and leaves
+// the running one alone.
+TEST_F(DevSim, SideBySideSimulatorsKeepTheirOwnLinkAndStateFolder) {
+  Start({"--account", "41"});
+  struct TCase {
+    const char* Name;
+    QString Link, State;
+    bool Starts;
+    const char* Error;
+  };
+  QTemporaryDir other;
+  const TCase cases[] = {
+      {"same state folder", other.filePath("tty"), Sim->State, false, "is in use by another korvan-devsim"},
+      {"same link", Sim->Link, other.filePath("state"), false, "Device or resource busy"},
+      {"both its own", other.filePath("tty"), other.filePath("state"), true, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QProcess second;
+    second.start(KORVAN_DEVSIM, {"--link", c.Link, "--state-dir", c.State, "--account", "42"});
+    ASSERT_TRUE(second.waitForStarted(cAnswerMs));
+    if (c.Starts) {
+      ASSERT_TRUE(second.waitForReadyRead(cAnswerMs));
+      EXPECT_TRUE(second.readLine().startsWith("ready"));
+      TClient client;
+      ASSERT_TRUE(client.Open(c.Link));
+      client.Send("ACCOUNT?");
+      EXPECT_EQ(client.Line(), "ACCOUNT=42");
+      second.terminate();
+    }
+    ASSERT_TRUE(second.waitForFinished(cAnswerMs));
+    EXPECT_EQ(second.exitCode(), c.Starts ? 0 : 1);
+    EXPECT_TRUE(QString::fromLocal8Bit(second.readAllStandardError()).contains(c.Error));
+  }
+  Client.Send("ACCOUNT?");
+  EXPECT_EQ(Client.Line(), "ACCOUNT=41");
+}
+
 TEST_F(DevSim, TerminateRemovesTheLink) {
   Start();
   Sim->Process.terminate();

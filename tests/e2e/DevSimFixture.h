@@ -14,12 +14,32 @@ struct TCliRun {
   QString Out, Err;
 };
 
+// Starts korvan-cli with Args in Folder, on the time scale, without a port
+// from the environment.
+inline void StartKorvanCli(QProcess& p, const QString& folder, const QStringList& args, double timeScale) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("KORVAN_TIME_SCALE", QString::number(timeScale));
+  env.remove("KORVAN_PORT");
+  p.setProcessEnvironment(env);
+  p.setWorkingDirectory(folder);
+  p.start(QStringLiteral(KORVAN_BIN_DIR "/korvan-cli"), args);
+}
+
+inline TCliRun RunKorvanCli(const QString& folder, const QStringList& args, double timeScale) {
+  QProcess p;
+  StartKorvanCli(p, folder, args, timeScale);
+  p.waitForFinished(120000);
+  return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
 class TDevSim {
 public:
   // Starts the simulator with Args added to its link and state folder;
-  // Prepare may first put files into the state folder.
-  explicit TDevSim(const QStringList& args = {}, const std::function<void(const QDir& state)>& prepare = {}) {
-    Port = Dir.filePath("port");
+  // Prepare may first put files into the state folder. Link: where the
+  // simulator links its terminal (empty: "port" in its own folder).
+  explicit TDevSim(const QStringList& args = {}, const std::function<void(const QDir& state)>& prepare = {},
+                   const QString& link = {}) {
+    Port = link.isEmpty() ? Dir.filePath("port") : link;
     QDir(Dir.path()).mkpath("state");
     if (prepare) prepare(QDir(Dir.filePath("state")));
     Sim.setProgram(QStringLiteral(KORVAN_BIN_DIR "/korvan-devsim"));
@@ -42,26 +62,13 @@ public:
   // simulator asks for an upload every 500 ms and the go-ahead takes six
   // requests, so the 20 s start guard may shrink only to a few seconds.
   TCliRun Cli(const QStringList& args, double timeScale = 0.25) const {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("KORVAN_TIME_SCALE", QString::number(timeScale));
-    env.remove("KORVAN_PORT");
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(Dir.path());
-    p.start(QStringLiteral(KORVAN_BIN_DIR "/korvan-cli"), args + QStringList{"--port", Port, "--wait", "20"});
-    p.waitForFinished(120000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return RunKorvanCli(Dir.path(), args + QStringList{"--port", Port, "--wait", "20"}, timeScale);
   }
   QString File(const QString& name) const { return Dir.filePath(name); }
 
   // Starts korvan-cli with Args and this simulator's port without waiting for it.
   void StartCli(QProcess& p, const QStringList& args, double timeScale = 0.25) const {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("KORVAN_TIME_SCALE", QString::number(timeScale));
-    env.remove("KORVAN_PORT");
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(Dir.path());
-    p.start(QStringLiteral(KORVAN_BIN_DIR "/korvan-cli"), args + QStringList{"--port", Port, "--wait", "20"});
+    StartKorvanCli(p, Dir.path(), args + QStringList{"--port", Port, "--wait", "20"}, timeScale);
   }
   // Waits until the simulator's log (its standard error) holds Text Count times.
   bool WaitForLog(const QString& text, int ms = 20000, int count = 1) {

@@ -503,6 +503,16 @@ TEST_F(PackageTest, CompletionOffersCommandsOptionsAndFilesOfTheirKind) {
       {"korvan-cli set ''", "a.KorvanCnf"},
       {"korvan-cli set a.KorvanCnf CSP.1.AP", "CSP.1.APN="},
       {"korvan-cli get a.KorvanCnf ACCOUNT KORVAN_IN.", "KORVAN_IN.FILTER_TIME KORVAN_IN.FORMAT"},
+      {"korvan-cli --port /dev/null f", "fleet"},
+      {"korvan-cli fleet ''", "write update"},
+      {"korvan-cli fleet write --",
+       "--verify --default-tables --accounts --account-from --wait-next --again --report --ports --port --log --wait "
+       "--timeout --help"},
+      {"korvan-cli --port /dev/null fleet --report x.csv update --",
+       "--main --boot --wait-next --again --report --ports --port --log --wait --timeout --help"},
+      {"korvan-cli fleet write ''", "a.KorvanCnf"},
+      {"korvan-cli fleet write a.KorvanCnf --accounts ''", "d.csv"},
+      {"korvan-cli devices --", "--json --ports --port --log --wait --timeout --help"},
   };
   QString script = QStringLiteral(
       "source '%1'; source '%2'; PATH='%3':$PATH\n"

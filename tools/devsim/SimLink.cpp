@@ -54,9 +54,16 @@ bool TSimLink::Open(QString* error) {
     ::cfmakeraw(&tio);
     ::tcsetattr(FSlave, TCSANOW, &tio);
   }
-  // Only a link of ours is ever replaced; anything else at the path stays.
+  // Only a link of ours is ever replaced; anything else at the path stays. A
+  // link to another terminal that is still there belongs to a simulator
+  // running beside this one.
   const QFileInfo existing(FLinkPath);
   if (existing.isSymLink()) {
+    const QString target = existing.symLinkTarget();
+    if (target != FTerminal && target.startsWith(QLatin1String("/dev/pts/")) && QFileInfo::exists(target)) {
+      errno = EBUSY;
+      return fail(FLinkPath + " -> " + target);
+    }
     QFile::remove(FLinkPath);
   } else if (existing.exists()) {
     errno = EEXIST;

@@ -2,9 +2,13 @@
 // programs, the tests and a newcomer can work without the hardware.
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -86,6 +90,16 @@ int main(int argc, char* argv[]) {
   const QString start = parser.value(startOption);
   if (start != "main" && start != "boot") return usage("--start-in takes main or boot");
   options.StartInBoot = start == "boot";
+
+  // Simulators run side by side, each on a state folder of its own: a second
+  // one on the same folder would overwrite the first one's device.
+  if (!QDir().mkpath(options.StateDir)) return usage("cannot create " + options.StateDir);
+  const int stateLock = ::open(QFile::encodeName(QDir(options.StateDir).filePath(".korvan-devsim.lock")).constData(),
+                               O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (stateLock < 0 || ::flock(stateLock, LOCK_EX | LOCK_NB) != 0) {
+    Print(stderr, "korvan-devsim: the state folder " + options.StateDir + " is in use by another korvan-devsim");
+    return 1;
+  }
 
   TSimDevice device(options);
   for (const QString& fault : parser.values(faultOption))
