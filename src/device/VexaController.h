@@ -3,7 +3,8 @@
 // (udev or a fixed port path), opens its serial port, follows it while it is
 // plugged in and out, speaks the line command protocol in the mode the owner
 // asks for, and moves whole files with XModem-1K. Everything runs on the
-// event loop: waits are timers, never blocking sleeps.
+// event loop: waits are timers, never blocking sleeps. The class is defined in
+// one source file per unit, named beside its private members below.
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -186,53 +187,65 @@ signals:
   void OnTraceMessage(TVexaController* sender);
 
 private:
+  // Components and their settings (VexaController.cpp).
   void CheckComponents();
   void DestroyComponents();
   void SetPortDefault();
   void SetPortPacketDefault();
   void SetProtocolDefault();
   void ClosePort();
+  void OnComPortOpen();
+  int Scaled(double ms) const;
+  int FixedPathPollMs() const;
+
+  // Discovery (VexaDiscovery.cpp).
   void DeviceRemoved();
   void ReportOpenError(const QString& reason);
-  void TakeLeadingTraceLines();
+  void OnComPortLost();
+  void OnSearchTimer();
+  void OnDeviceArrivalTimer();
 
+  // Commands (VexaCommands.cpp).
   bool StartCommand(uint8_t code, const std::string& line, const std::string& ok, const std::string& error,
                     int timeoutTicks);
   void SendRestart(uint8_t code, const std::string& line);
+  void OnDrainTimer();
   void FinishRestart();
 
-  void OnComPortOpen();
+  // Received bytes and lines (VexaReceive.cpp).
   void OnComPortData(const QByteArray& bytes);
-  void OnComPortLost();
   void OnComPortStringPacket(const std::string& data);
+  void TakeLeadingTraceLines();
   void OnComPortPacketTimeout();
-  void OnSearchTimer();
-  void OnDeviceArrivalTimer();
-  void OnAnswerTimer();
-  void OnDrainTimer();
-  void OnDownloadPause();
-  void OnProtocolStatus();
-  void OnProtocolFinish(int errorCode);
-  void OnProtocolError(int errorCode);
 
-  void InUnknownAnswer();
-  void InCommandAnswer();
-  void InBootLoaderAnswer();
+  // Recognisers of answer lines (VexaRecognisers.cpp).
+  void SetAnswered(bool ok);
   bool CheckOkAnswer();
   bool CheckErrorAnswer();
   bool CheckVersionAnswer(bool& inBootLoader);
   bool CheckFirmwareAnswer();
   std::string GetAnswerValue() const;
   std::string GetFirmwareValue() const;
-  void SetAnswered(bool ok);
+
+  // Answers per controller mode (VexaAnswers.cpp).
   void Complete();
   void CompleteWithResetTimeout();
-  void StartTransmission();
+  void InCommandAnswer();
+  void InBootLoaderAnswer();
+  void InUnknownAnswer();
+
+  // Transfers (VexaTransfers.cpp).
   void StartAnswerTimer();
-  void WriteControllerLog(const char* direction, const std::string& text);
+  void OnAnswerTimer();
+  void StartTransmission();
+  void OnDownloadPause();
+  void OnProtocolStatus();
+  void OnProtocolFinish(int errorCode);
+  void OnProtocolError(int errorCode);
+
+  // Protocol log (VexaProtocolLog.cpp).
   void CheckLogFile();
-  int Scaled(double ms) const;
-  int FixedPathPollMs() const;
+  void WriteControllerLog(const char* direction, const std::string& text);
 
   QString FDeviceMatch;
   QString FEnumerator;

@@ -1,63 +1,28 @@
+// TConfiguratorSession: construction, the status line and closing messages,
+// the controller's events, the connection check and the wait for a transfer.
+// Reading, writing and the clock and storage actions have files of their own.
 #include "workflows/ConfiguratorSession.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
-#include "codes/CidEpaf.h"
 #include "codes/CidEpafImage.h"
-#include "codes/CodesMessages.h"
-#include "codes/EpafCid.h"
-#include "codes/PartObjNumber.h"
-#include "config/CMLEncode.h"
-#include "config/Settings.h"
-#include "config/SettingsFile.h"
-#include "device/VexaController.h"
-#include "workflows/MessageBoxes.h"
 #include "device/TimeScale.h"
+#include "device/VexaController.h"
+#include "workflows/ConfiguratorSessionInternal.h"
+#include "workflows/MessageBoxes.h"
+
+using namespace ConfiguratorWorkflow;
 
 const char* const ConfiguratorCaption = "Конфигуратор Korvan GSM III";
 
 namespace {
 
-// The configurator's texts of the device workflows.
-const char* const txtConnectDevice = "Пожалуйста, подключите Korvan GSM III к компьютеру!";
-const char* const txtConnected = "Korvan GSM III подключен";
-const char* const txtWrongAnswer = "Неправильный ответ от Korvan GSM III. Переподключите Korvan GSM III.";
-const char* const txtNoAnswer = "Не получен ответ от Korvan GSM III. Переподключите Korvan GSM III.";
-const char* const txtReading = "Чтение конфигурации. Ждите...";
-const char* const txtReadFailed = "Ошибочное завершение чтения конфигурации";
-const char* const txtReadDone = "Чтение конфигурации завершено";
-const char* const txtNoConfiguration = "Правильная конфигурация отсутствует.";
-const char* const txtNoCidEpaf = "Преобразование CID -> EPAF отсутствует.";
-const char* const txtNoEpafCid = "Преобразование EPAF -> CID отсутствует.";
-const char* const txtWriteQuestion = "Записать новую конфигурацию в Korvan GSM III?";
-const char* const txtWriting = "Запись конфигурации. Ждите...";
-const char* const txtWriteFailed = "Ошибочное завершение записи";
-const char* const txtConfigTooLarge = "Размер конфигурации слишком большой. Конфигурация не записана.";
-const char* const txtNoTempConfig = "Не могу создать временный файл конфигурации. Конфигурация не записана.";
-const char* const txtApplying = "Применение записаной конфигурации. Ждите...";
-const char* const txtWriteDone = "Запись конфигурации завершена";
-const char* const txtApplyFailed = "Ошибка примененя конфигурации.\r\nПожалуйста, переподключите Korvan GSM III!";
-const char* const txtTimeSet = "Текущее время установлено в Korvan GSM III";
-const char* const txtFormatQuestion = "Удалить все события из хранилища Korvan GSM III?";
-const char* const txtFormatting = "Очистка хранилища. Ждите...";
-const char* const txtFormatDone = "Очистка хранилища завершена";
-
 const char* const TempSettingsName = "ConfigSettingsTempFile.KorvanCnf";
 
-// Sizes of what travels: the configuration block and the largest table image
-// the device takes.
-constexpr qint64 ConfigBlockSize = settingsBlockSize;
-constexpr qint64 MaxCidEpafSize = cidEpafMaxDeviceImageSize;
 // The device accepts configurations of this hardware only.
 const char* const SupportedHardware = "3.1";
-
-QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
-
-std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 }  // namespace
 
@@ -348,21 +313,6 @@ void TConfiguratorSession::OnXmodemStatus() {
   });
 }
 
-void TConfiguratorSession::OnPortTraceMessage() {
-  GuardedCall("TKorvanGsm3ConfigMainForm.OnPortTraceMessage", [&] {
-    // Any trace line shows the device still at work.
-    if (StorageSilenceTimer.isActive()) StorageSilenceTimer.start();
-    const QString answer = QString::fromLatin1(Controller->Answer().data(), static_cast<qsizetype>(Controller->Answer().size()));
-    const int p = answer.toUpper().indexOf("#STORAGE:FORMAT");
-    if (p < 0) return;
-    const int from = p + 16;
-    if (from >= answer.size()) return;
-    bool ok = false;
-    const int percent = answer.mid(from, answer.size() - 1 - from).toInt(&ok);
-    if (ok) SetProgress(percent, ProgressMaximum, ProgressVisible);
-  });
-}
-
 // ---------------------------------------------------------------------------
 // Connection check
 
@@ -395,11 +345,7 @@ void TConfiguratorSession::CheckCurrentDevice() {
       return;
     }
     FRefused = true;
-    const QString text = QStringLiteral("Устройство с номером %1 подключено к компьютеру.\r\n"
-                                        "Это не Korvan GSM III, конфигурирование невозможно.\r\n"
-                                        "Отключите устройство от компьютера.")
-                             .arg(FAccount);
-    ShowBox(text, TMsgIcon::Error);
+    ShowBox(Text(txtNotKorvan).arg(FAccount), TMsgIcon::Error);
     ShowCurrentState();
     emit DeviceChecked(false);
   });
@@ -441,317 +387,4 @@ void TConfiguratorSession::TransferWaitEnded() {
         return;
     }
   });
-}
-
-// ---------------------------------------------------------------------------
-// Read
-
-bool TConfiguratorSession::ReadAction() {
-  if (!Controller || !FConnected || FTask != TSessionTask::None) return false;
-  FTask = TSessionTask::Read;
-  GuardedCall("TKorvanGsm3ConfigMainForm.OnReadActionExecute", [&] { LoadParameters(); });
-  return true;
-}
-
-void TConfiguratorSession::LoadParameters() {
-  StartBlink(Text(txtReading));
-  ShowCurrentState();
-  SetProgress(0, ConfigBlockSize + MaxCidEpafSize, true);
-  SetBusy(true);
-  SettingsAccepted = false;
-
-  QFile::remove(TempSettingsFile());
-  Controller->SetFileMask(TempSettingsFile());
-  ProgressBase = 0;
-  Step = TStep::ReadSettings;
-  StartTransferWait();
-  if (!Controller->DownloadSettings(TempSettingsFile())) {
-    IsWaitingTransfer = false;
-    WorkUploadDownloadTimer.stop();
-    ErrorMessage(Text(txtReadFailed));
-    ReadEnded(false);
-  }
-}
-
-// Ends a read that lost its device or its transfer (steps 3 and 4); false when
-// the transfer delivered its file.
-bool TConfiguratorSession::ReadTransferFailed() {
-  if (!Controller->IsConnected()) {
-    FConnected = false;
-    StopBlink();
-    ShowCurrentState();
-    ReadEnded(false);
-    return true;
-  }
-  if (TransferTimedOut || Controller->ProtocolResult() != 0) {
-    ErrorMessage(Text(txtReadFailed));
-    ReadEnded(false);
-    return true;
-  }
-  return false;
-}
-
-void TConfiguratorSession::ContinueRead() {
-  if (ReadTransferFailed()) return;
-  // The block is tested on a copy of the tree: it is taken only when it holds
-  // at least one setting this configurator knows. The live tree takes it only
-  // after the tables have arrived too, so a failed read changes nothing.
-  TSettingsList copy;
-  copy.Assign(*Settings);
-  if (!LoadSettingsFromCmlFile(Local(TempSettingsFile()), &copy) || copy.GetLoadCount(0) <= 0) {
-    ErrorMessage(Text(txtNoConfiguration));
-    return ReadEnded(false);
-  }
-  SettingsAccepted = true;
-  if (!CidEpafList || !EpafCidList || !PartObjNumberList) return CompleteRead();
-
-  QFile::remove(TempCidEpafFile());
-  Controller->SetFileMask(TempCidEpafFile());
-  ProgressBase = ConfigBlockSize;
-  SetProgress(ConfigBlockSize, ConfigBlockSize + MaxCidEpafSize, ProgressVisible);
-  Step = TStep::ReadTables;
-  StartTransferWait();
-  if (!Controller->DownloadCid2Epaf(TempCidEpafFile())) {
-    IsWaitingTransfer = false;
-    WorkUploadDownloadTimer.stop();
-    ErrorMessage(Text(txtReadFailed));
-    ReadEnded(false);
-  }
-}
-
-void TConfiguratorSession::FinishReadTables() {
-  if (ReadTransferFailed()) return;
-  SetProgress(ProgressMaximum, ProgressMaximum, ProgressVisible);
-  TCidEpafTypesList cidEpaf;
-  TEpafCidList epafCid;
-  TPartObjNumberList objects;
-  // A table file that does not decode (a device without tables sends an empty
-  // one) counts as both tables missing: the live tables and object numbers stay.
-  if (!LoadCidEpafFromCmlFile(Local(TempCidEpafFile()), &cidEpaf, &objects, &epafCid)) {
-    ShowBox(Text(txtNoCidEpaf), TMsgIcon::Error);
-    ShowBox(Text(txtNoEpafCid), TMsgIcon::Error);
-    return CompleteRead();
-  }
-  if (cidEpaf.GetCount() == 0) {
-    ShowBox(Text(txtNoCidEpaf), TMsgIcon::Error);
-  } else {
-    CidEpafList->Assign(&cidEpaf);
-    emit CidEpafChanged();
-  }
-  if (epafCid.Count() == 0) {
-    ShowBox(Text(txtNoEpafCid), TMsgIcon::Error);
-  } else {
-    EpafCidList->Assign(&epafCid);
-    emit EpafCidChanged();
-  }
-  PartObjNumberList->Assign(&objects);
-  emit PartObjNumbersChanged();
-  CompleteRead();
-}
-
-void TConfiguratorSession::CompleteRead() {
-  if (SettingsAccepted) LoadSettingsFromCmlFile(Local(TempSettingsFile()), Settings);
-  SettingsAccepted = false;
-  StopBlink();
-  ShowMessageTimer.start();
-  const bool loaded = !SetLoadedParametersHook || SetLoadedParametersHook();
-  if (loaded) {
-    SetStateMessage(Text(txtReadDone));
-    ShowCurrentState();
-  } else {
-    ErrorMessage(Text(txtReadFailed));
-  }
-  ReadEnded(loaded);
-}
-
-void TConfiguratorSession::ReadEnded(bool success) {
-  SettingsAccepted = false;
-  DeleteTempFiles();
-  SetBusy(false);
-  FinishTask(success);
-}
-
-// ---------------------------------------------------------------------------
-// Write
-
-bool TConfiguratorSession::WriteAction() {
-  if (!Controller || !FConnected || FTask != TSessionTask::None) return false;
-  return GuardedCall("TKorvanGsm3ConfigMainForm.OnWriteActionExecute", false, [&] {
-    if (ReadDataFromForm && !ReadDataFromForm()) return false;
-    if (Messages && Messages->Show(Text(ConfiguratorCaption), Text(txtWriteQuestion), TMsgIcon::Question,
-                                   TMsgButton::Yes | TMsgButton::No) != TMsgButton::Yes)
-      return false;
-    FTask = TSessionTask::Write;
-    SetParameters();
-    return true;
-  });
-}
-
-void TConfiguratorSession::WriteFailure(const QString& boxText) {
-  ShowBox(boxText, TMsgIcon::Error);
-  SetBusy(false);
-  ErrorMessage(Text(txtWriteFailed));
-  DeleteTempFiles();
-  FinishTask(false);
-}
-
-void TConfiguratorSession::SetParameters() {
-  StartBlink(Text(txtWriting));
-  ShowCurrentState();
-  ProgressBase = 0;
-  SetProgress(0, 0, true);
-  SetBusy(true);
-
-  if (!Settings || !SaveSettingsToCmlFile(Local(TempSettingsFile()), Settings))
-    return WriteFailure(Text(txtConfigTooLarge));
-  if (!QFileInfo::exists(TempSettingsFile())) return WriteFailure(Text(txtNoTempConfig));
-  UploadSettingsSize = ConfigBlockSize;
-
-  // A table image that could not be made is not sent: the device would wait
-  // for a file that does not exist. One larger than the device takes is not
-  // sent either.
-  int64_t tablesSize = 0;
-  const TCidEpafDeviceFile tables =
-      CidEpaf_SaveDeviceFile(Local(TempCidEpafFile()), CidEpafList, PartObjNumberList, EpafCidList, &tablesSize);
-  if (tables == TCidEpafDeviceFile::Ok && !QFileInfo::exists(TempCidEpafFile()))
-    return WriteFailure(QString::fromUtf8(CodesMessage::TempFileNotCreated));
-  if (tables != TCidEpafDeviceFile::Ok)
-    return WriteFailure(QString::fromStdString(CidEpaf_DeviceFileMessage(tables)));
-  UploadTablesSize = tablesSize;
-
-  Controller->SetFileMask(TempSettingsFile());
-  SetProgress(0, UploadSettingsSize + UploadTablesSize, true);
-  Step = TStep::WriteSettings;
-  StartTransferWait();
-  if (!Controller->UploadSettings(TempSettingsFile())) {
-    IsWaitingTransfer = false;
-    WorkUploadDownloadTimer.stop();
-    ContinueWrite();
-  }
-}
-
-void TConfiguratorSession::ContinueWrite() {
-  if (Step == TStep::WriteSettings) QFile::remove(TempSettingsFile());
-  if (!Controller->IsConnected()) {
-    FConnected = false;
-    StopBlink();
-    SetBusy(false);
-    ShowCurrentState();
-    return EndWrite(false);
-  }
-  if (TransferTimedOut || !Controller->AnswerOk() || Controller->LastCommand() != (Step == TStep::WriteSettings
-                                                                                        ? dcUploadSettingsData
-                                                                                        : dcUploadCid2EpafData)) {
-    SetBusy(false);
-    ErrorMessage(Text(txtWriteFailed));
-    return EndWrite(false);
-  }
-  if (Step == TStep::WriteSettings) {
-    Controller->SetFileMask(TempCidEpafFile());
-    ProgressBase = UploadSettingsSize;
-    SetProgress(UploadSettingsSize, UploadSettingsSize + UploadTablesSize, ProgressVisible);
-    Step = TStep::WriteTables;
-    StartTransferWait();
-    if (!Controller->UploadCid2Epaf(TempCidEpafFile())) {
-      IsWaitingTransfer = false;
-      WorkUploadDownloadTimer.stop();
-      ContinueWrite();
-    }
-    return;
-  }
-  SetProgress(ProgressMaximum, ProgressMaximum, ProgressVisible);
-  Step = TStep::Restore;
-  DeleteTempFiles();
-  // The answer to "SETTINGS_RESTORE" leads on to "RESET" and the apply wait.
-  if (!Controller->SetSettingsRestore()) {
-    ErrorMessage(Text(txtNoAnswer));
-    SetBusy(false);
-    FinishTask(false);
-  }
-}
-
-void TConfiguratorSession::EndWrite(bool success) {
-  DeleteTempFiles();
-  FinishTask(success);
-}
-
-void TConfiguratorSession::OnResetWaitTimer() {
-  GuardedCall("TKorvanGsm3ConfigMainForm.OnResetWaitTimer", [&] {
-    ResetWaitTimer.stop();
-    StopBlink();
-    FIsApplying = false;
-    SetProgress(0, ProgressMaximum, false);
-    SetStateMessage(QString());
-    FConnected = false;
-    FAccount = -1;
-    ShowCurrentState();
-    ShowBox(Text(txtApplyFailed), TMsgIcon::Error);
-    SetStateMessage(Text(txtConnectDevice));
-    CheckAccountTimer.start();
-    Controller->SetControllerMode(cmCommand);
-    SetBusy(false);
-    ShowCurrentState();
-  });
-  FinishTask(false);
-}
-
-// ---------------------------------------------------------------------------
-// Clock and storage
-
-bool TConfiguratorSession::SetDateTimeAction() {
-  if (!Controller || !FConnected || FTask != TSessionTask::None) return false;
-  FTask = TSessionTask::SetTime;
-  GuardedCall("TKorvanGsm3ConfigMainForm.OnSetDateTimeActionExecute", [&] {
-    SetBusy(true);
-    // The device keeps local wall-clock time: no time-zone conversion.
-    const QDateTime now = QDateTime::currentDateTime();
-    TCmlTime t;
-    t.Year = now.date().year();
-    t.Month = now.date().month();
-    t.Day = now.date().day();
-    t.Hour = now.time().hour();
-    t.Minute = now.time().minute();
-    t.Second = now.time().second();
-    const uint64_t seconds = Time2CmlUInt64(t, false);
-    if (!Controller->SaveParameter("TIME", std::to_string(seconds))) {
-      // Another command is still outstanding: its answer never came.
-      ErrorMessage(Text(txtNoAnswer));
-      SetBusy(false);
-      FinishTask(false);
-    }
-  });
-  return true;
-}
-
-bool TConfiguratorSession::StorageFormatAction() {
-  if (!Controller || !FConnected || FTask != TSessionTask::None) return false;
-  return GuardedCall("TKorvanGsm3ConfigMainForm.OnStorageFormatActionExecute", false, [&] {
-    if (Messages && Messages->Show(Text(ConfiguratorCaption), Text(txtFormatQuestion), TMsgIcon::Question,
-                                   TMsgButton::Yes | TMsgButton::No) != TMsgButton::Yes)
-      return false;
-    FTask = TSessionTask::ClearStorage;
-    StartBlink(Text(txtFormatting));
-    Controller->SetTraceMode(true);
-    SetProgress(0, 100, true);
-    if (!Controller->StartMakeFS()) {
-      StorageFormatUnanswered();
-      return true;
-    }
-    ShowCurrentState();
-    SetBusy(true);
-    StorageSilenceTimer.start();
-    return true;
-  });
-}
-
-// As for any answer that does not come: the device is to be reconnected.
-void TConfiguratorSession::StorageFormatUnanswered() {
-  Controller->SetTraceMode(false);
-  ErrorMessage(Text(txtNoAnswer));
-  SetBusy(false);
-  FinishTask(false);
-}
-
-void TConfiguratorSession::OnStorageSilenceTimer() {
-  GuardedCall("TKorvanGsm3ConfigMainForm.OnStorageSilenceTimer", [&] { StorageFormatUnanswered(); });
 }

@@ -5,6 +5,8 @@
 // this object signals and forwards the user's actions to it; the command line
 // drives the same object. It works on the live settings tree and tables that
 // its owner gives it and asks every question through IMessageBoxes.
+// The class is defined in one source file per workflow, named beside its
+// private members below.
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -109,6 +111,8 @@ private:
     Applying,       // "RESET" sent, the device's return awaited
   };
 
+  // Status line, messages, the connection check and the transfer wait
+  // (ConfiguratorSession.cpp).
   void ShowCurrentState();
   void SetBusy(bool busy);
   void SetStateMessage(const QString& text, bool error = false);
@@ -118,28 +122,32 @@ private:
   void ShowBox(const QString& text, TMsgIcon icon);
   void StartBlink(const QString& text);
   void StopBlink();
-
+  void FinishTask(bool success);
   void CheckCurrentDevice();
-  void LoadParameters();
-  void SetParameters();
-  void WriteFailure(const QString& boxText);
   void StartTransferWait();
   void TransferWaitEnded();
+  void OnCheckAccountTimer();
+  void OnWorkUploadDownloadTimer();
+  void OnShowMessageTimer();
+  void OnBlinkMessageTimer();
+
+  // Read (ConfiguratorRead.cpp).
+  void LoadParameters();
   bool ReadTransferFailed();
   void ContinueRead();
   void FinishReadTables();
   void CompleteRead();
   void ReadEnded(bool success);
+
+  // Write and apply (ConfiguratorWrite.cpp).
+  void SetParameters();
+  void WriteFailure(const QString& boxText);
   void ContinueWrite();
   void EndWrite(bool success);
-  void FinishTask(bool success);
-  void StorageFormatUnanswered();
-
-  void OnCheckAccountTimer();
-  void OnWorkUploadDownloadTimer();
-  void OnShowMessageTimer();
-  void OnBlinkMessageTimer();
   void OnResetWaitTimer();
+
+  // Clock and storage (ConfiguratorClockStorage.cpp).
+  void StorageFormatUnanswered();
   void OnStorageSilenceTimer();
 
   TVexaController* Controller;

@@ -1,14 +1,15 @@
 #pragma once
 // The behaviour of the transmitter as seen from the USB port: its main program
 // and its bootloader, their commands and answers, XModem transfers, restarts,
-// the state that survives them, and the faults a test can ask for.
+// the state that survives them, and the faults a test can ask for. The class
+// is defined in one source file per unit, named beside its private members.
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <QStringList>
 #include <QTimer>
 #include <optional>
 
+#include "SimFaults.h"
 #include "SimLink.h"
 #include "common/CommonUtils.h"
 #include "device/XModem.h"
@@ -26,33 +27,6 @@ struct TSimOptions {
   // like KORVAN_TIME_SCALE does for the programs.
   double TimeScale = 1.0;
 };
-
-// Faults, from --fault and from standard input. The one-shot ones are used up
-// by the transfer they hit; the others stay until cleared.
-struct TSimFaults {
-  bool RefuseUpload = false;
-  QStringList Silent;              // commands never answered
-  QStringList MainUnknown;         // commands the main program does not know
-  QStringList BootUnknown;         // commands the bootloader does not know
-  std::optional<int> CorruptBlock; // one-shot
-  std::optional<qint64> UnplugAfter; // one-shot
-  bool NoOkAfterTransfer = false;
-  bool StayAway = false;
-  QString Hardware;                // X.Y reported instead of the real hardware
-  int SlowMs = 0;
-  int AckDelayMs = 0;              // before each acknowledgement of an upload block
-  int UpdateDelayMs = 0;           // before the answer to UPDATE_MAIN
-  bool UploadTraces = false;       // trace lines before the "C" requests and after the transfer
-  int RequestMs = 500;             // "C" while an upload waits for its first block
-  std::optional<int> LateSenderMs; // downloads: a CRC-only sender that starts this late
-  // Adds one fault word; false when it is not one.
-  bool Add(const QString& word);
-  // Takes back one fault by its name (the part before "="); false when unknown.
-  bool Clear(const QString& name);
-};
-
-// The fault words for --help: name, what it does, whether it acts once.
-QString SimFaultsHelp();
 
 class TSimDevice : public QObject {
   Q_OBJECT
@@ -75,24 +49,12 @@ private:
   enum TProgram { pgMain, pgBoot };
   enum TTransfer { trNone, trUpload, trDownload };
 
+  // On the bus: bytes in and out, trace lines, restarts (SimDevice.cpp).
   void OnReceived(const QByteArray& bytes);
-  void OnCommand(const QByteArray& line);
-  bool MainCommand(const QByteArray& line);
-  bool BootCommand(const QByteArray& line);
   void Answer(const QByteArray& line);
   void SendNow(const QByteArray& bytes);
   void OnHoldTimer();
-  void ApplyEngineTimings(bool crcOnly);
-
-  void StartUpload(const QString& target);
-  void StartDownload(const QString& source);
-  void CountTransferBytes(qint64 count);
-  void OnTransferEnd(bool ok);
-
-  void StartFormat();
-  void OnFormatStep();
   void OnTrace();
-
   // Leaves the bus once the last answer has been read, and comes back after
   // RestartMs running Program (unless stay-away holds it off the bus).
   void Restart(TProgram program);
@@ -100,6 +62,22 @@ private:
   void GoAway(bool comeBack);
   void ComeBack();
 
+  // Commands of the main program and the bootloader (SimCommands.cpp).
+  void OnCommand(const QByteArray& line);
+  bool MainCommand(const QByteArray& line);
+  bool BootCommand(const QByteArray& line);
+  void AnswerVersions();
+  void StartFormat();
+  void OnFormatStep();
+
+  // Transfers (SimTransfers.cpp).
+  void ApplyEngineTimings(bool crcOnly);
+  void StartUpload(const QString& target);
+  void StartDownload(const QString& source);
+  void CountTransferBytes(qint64 count);
+  void OnTransferEnd(bool ok);
+
+  // The flash: state folder, versions, installation (SimFlash.cpp).
   QString Reported(const QString& version) const;
   // The version of an installed image; the option's version while none is
   // installed or the file cannot be read (with a warning); no value when the
@@ -107,7 +85,6 @@ private:
   std::optional<QString> InstalledVersion(const char* name, const QString& fallback);
   std::optional<QString> MainVersion();
   std::optional<QString> BootVersion();
-  void AnswerVersions();
   // A state file that exists but cannot be read counts as absent (factory
   // state), with a warning.
   bool ReadState(const QString& path, TByteArray& bytes);
