@@ -4,7 +4,7 @@
 
 #include <QApplication>
 
-#include "editors/Translations.h"
+#include "editors/framework/Translations.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -7,10 +7,10 @@
 #include <QLineEdit>
 
 #include "EditorsTestUtil.h"
-#include "editors/Ext232Settings.h"
-#include "editors/KorvanInSettings.h"
-#include "editors/MainSettings.h"
-#include "editors/SimRegimSettings.h"
+#include "editors/groups/Ext232Settings.h"
+#include "editors/groups/KorvanInSettings.h"
+#include "editors/groups/MainSettings.h"
+#include "editors/groups/SimRegimSettings.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 
 #include "EditorsTestUtil.h"
 #include "common/Cp1251.h"
-#include "editors/MainSettings.h"
-#include "editors/PanelCaption.h"
-#include "editors/SimRegimSettings.h"
-#include "editors/Translations.h"
+#include "editors/groups/MainSettings.h"
+#include "editors/framework/PanelCaption.h"
+#include "editors/groups/SimRegimSettings.h"
+#include "editors/framework/Translations.h"
 
 namespace {
 

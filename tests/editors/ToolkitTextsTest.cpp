@@ -16,7 +16,7 @@
 #include <QTemporaryDir>
 #include <QTranslator>
 
-#include "editors/Translations.h"
+#include "editors/framework/Translations.h"
 
 namespace {
 

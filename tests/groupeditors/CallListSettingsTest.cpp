@@ -1,8 +1,8 @@
 #include <QLineEdit>
 
 #include "GroupEditorFixture.h"
-#include "editors/CsdSettings.h"
-#include "editors/VoiceGsmSettings.h"
+#include "editors/groups/CsdSettings.h"
+#include "editors/groups/VoiceGsmSettings.h"
 
 namespace {
 

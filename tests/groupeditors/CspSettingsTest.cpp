@@ -2,7 +2,7 @@
 #include <QTableView>
 
 #include "GroupEditorFixture.h"
-#include "editors/CspSettings.h"
+#include "editors/groups/CspSettings.h"
 
 namespace {
 

@@ -10,15 +10,15 @@
 
 #include "GroupEditorFixture.h"
 #include "codes/PartObjNumber.h"
-#include "editors/CspSettings.h"
-#include "editors/Ext232Settings.h"
-#include "editors/KorvanInSettings.h"
-#include "editors/KorvanObjectsSettings.h"
-#include "editors/KorvanOutSettings.h"
-#include "editors/OnlineSettings.h"
-#include "editors/SettingsGrid.h"
-#include "editors/SimRegimSettings.h"
-#include "editors/ZonesSettings.h"
+#include "editors/groups/CspSettings.h"
+#include "editors/groups/Ext232Settings.h"
+#include "editors/groups/KorvanInSettings.h"
+#include "editors/groups/KorvanObjectsSettings.h"
+#include "editors/groups/KorvanOutSettings.h"
+#include "editors/groups/OnlineSettings.h"
+#include "editors/framework/SettingsGrid.h"
+#include "editors/groups/SimRegimSettings.h"
+#include "editors/groups/ZonesSettings.h"
 
 namespace {
 

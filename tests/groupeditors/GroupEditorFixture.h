@@ -15,8 +15,8 @@
 
 #include "config/Settings.h"
 #include "config/SettingsXml.h"
-#include "editors/SettingsFrame.h"
-#include "editors/SettingsPanel.h"
+#include "editors/framework/SettingsFrame.h"
+#include "editors/framework/SettingsPanel.h"
 #include "workflows/MessageBoxes.h"
 
 extern int GroupEditorBeeps;

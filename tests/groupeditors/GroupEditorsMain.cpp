@@ -5,7 +5,7 @@
 #include <QApplication>
 
 #include "GroupEditorFixture.h"
-#include "editors/SettingsKeyFilter.h"
+#include "editors/framework/SettingsKeyFilter.h"
 
 int GroupEditorBeeps = 0;
 

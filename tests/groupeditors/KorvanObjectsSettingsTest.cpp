@@ -3,7 +3,7 @@
 
 #include "GroupEditorFixture.h"
 #include "codes/PartObjNumber.h"
-#include "editors/KorvanObjectsSettings.h"
+#include "editors/groups/KorvanObjectsSettings.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 
 #include "GroupEditorFixture.h"
-#include "editors/KorvanOutSettings.h"
+#include "editors/groups/KorvanOutSettings.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QTableView>
 
 #include "GroupEditorFixture.h"
-#include "editors/OnlineSettings.h"
+#include "editors/groups/OnlineSettings.h"
 
 namespace {
 

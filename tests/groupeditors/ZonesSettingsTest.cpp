@@ -5,8 +5,8 @@
 #include <QTableView>
 
 #include "GroupEditorFixture.h"
-#include "editors/SettingsGrid.h"
-#include "editors/ZonesSettings.h"
+#include "editors/framework/SettingsGrid.h"
+#include "editors/groups/ZonesSettings.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <QPushButton>
 
 #include "TableEditorsTestUtil.h"
-#include "editors/CidEpafEdit.h"
-#include "editors/EpafCidEdit.h"
+#include "editors/conversion/CidEpafEdit.h"
+#include "editors/conversion/EpafCidEdit.h"
 
 namespace {
 

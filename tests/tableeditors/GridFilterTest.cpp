@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "editors/ConversionGrid.h"
+#include "editors/conversion/ConversionGrid.h"
 
 namespace {
 

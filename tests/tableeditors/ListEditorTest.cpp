@@ -9,10 +9,10 @@
 #include <QToolButton>
 
 #include "TableEditorsTestUtil.h"
-#include "editors/CidEpafEdit.h"
-#include "editors/CidEpafListEdit.h"
-#include "editors/EpafCidEdit.h"
-#include "editors/EpafCidListEdit.h"
+#include "editors/conversion/CidEpafEdit.h"
+#include "editors/conversion/CidEpafListEdit.h"
+#include "editors/conversion/EpafCidEdit.h"
+#include "editors/conversion/EpafCidListEdit.h"
 
 namespace {
 

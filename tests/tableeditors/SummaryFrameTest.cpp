@@ -3,11 +3,11 @@
 #include <QSignalSpy>
 
 #include "TableEditorsTestUtil.h"
-#include "editors/CidEpafListEdit.h"
-#include "editors/CidEpafSettings.h"
-#include "editors/EpafCidListEdit.h"
-#include "editors/EpafCidSettings.h"
-#include "editors/SettingsPanel.h"
+#include "editors/conversion/CidEpafListEdit.h"
+#include "editors/conversion/CidEpafSettings.h"
+#include "editors/conversion/EpafCidListEdit.h"
+#include "editors/conversion/EpafCidSettings.h"
+#include "editors/framework/SettingsPanel.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "DevSimFixture.h"
 #include "TableEditorsTestUtil.h"
 #include "configurator/KorvanGsm3ConfigMain.h"
-#include "editors/EpafCidSettings.h"
-#include "editors/SettingsPanel.h"
+#include "editors/conversion/EpafCidSettings.h"
+#include "editors/framework/SettingsPanel.h"
 #include "workflows/ConfiguratorSession.h"
 
 namespace {

@@ -9,10 +9,10 @@
 
 #include "TableEditorsTestUtil.h"
 #include "configurator/KorvanGsm3ConfigMain.h"
-#include "editors/CidEpafSettings.h"
-#include "editors/EpafCidListEdit.h"
-#include "editors/EpafCidSettings.h"
-#include "editors/SettingsPanel.h"
+#include "editors/conversion/CidEpafSettings.h"
+#include "editors/conversion/EpafCidListEdit.h"
+#include "editors/conversion/EpafCidSettings.h"
+#include "editors/framework/SettingsPanel.h"
 
 namespace {
 

@@ -1,0 +1,100 @@
+#include "editors/conversion/ConversionSettingsFrame.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+TConversionSettingsFrame::TConversionSettingsFrame(TSettingsPanelFrame* owner, TConversionSide side,
+                                                   const TLabels& labels)
+    : TSettingsFrame(owner), FSide(side) {
+  const auto edit = [this](const char* name, int maxLength, int width) {
+    auto* box = new QLineEdit(this);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setMaxLength(maxLength);
+    box->setFixedWidth(width);
+    return box;
+  };
+  FCidCodeEdit = edit("CidCodeEdit", 4, 90);
+  FZoneNumberEdit = edit("ZoneNumberEdit", 3, 90);
+  FEpafCodeEdit = edit("EpafCodeEdit", 2, 90);
+  const auto label = [this](const QString& text, QLineEdit* buddy, const char* name) {
+    auto* l = new QLabel(text, this);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setBuddy(buddy);
+    buddy->setAccessibleName(text);
+    return l;
+  };
+  QLabel* cidLabel = label(labels.CidCode, FCidCodeEdit, "CidCodeLabel");
+  QLabel* zoneLabel = label(labels.Zone, FZoneNumberEdit, "ZoneNumberLabel");
+  QLabel* epafLabel = label(labels.EpafCode, FEpafCodeEdit, "EpafCodeLabel");
+  FOperationButton = new QPushButton(ConversionText::Add, this);
+  FOperationButton->setObjectName(QStringLiteral("OperationButton"));
+  FOperationButton->setEnabled(false);
+  FOperationButton->setMinimumWidth(90);
+  FListButton = new QPushButton(ConversionText::List, this);
+  FListButton->setObjectName(QStringLiteral("ListButton"));
+  FListButton->setMinimumWidth(90);
+  FEpafCodeCommentLabel = new QLabel(this);
+  FEpafCodeCommentLabel->setObjectName(QStringLiteral("EpafCodeCommentLabel"));
+
+  // Boxes stand under their labels in tab order, left to right.
+  const bool epafFirst = side == TConversionSide::EpafCid;
+  const QList<std::pair<QLabel*, QLineEdit*>> columns =
+      epafFirst ? QList<std::pair<QLabel*, QLineEdit*>>{{epafLabel, FEpafCodeEdit}, {cidLabel, FCidCodeEdit},
+                                                       {zoneLabel, FZoneNumberEdit}}
+                : QList<std::pair<QLabel*, QLineEdit*>>{{cidLabel, FCidCodeEdit}, {zoneLabel, FZoneNumberEdit},
+                                                       {epafLabel, FEpafCodeEdit}};
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(10, 4, 10, 4);
+  grid->setHorizontalSpacing(16);
+  grid->setVerticalSpacing(2);
+  for (int c = 0; c < columns.size(); ++c) {
+    grid->addWidget(columns[c].first, 0, c);
+    grid->addWidget(columns[c].second, 1, c);
+  }
+  grid->addWidget(FOperationButton, 1, 3);
+  grid->addWidget(FListButton, 1, 4);
+  grid->addWidget(FEpafCodeCommentLabel, 2, 0, 1, 6);
+  grid->setColumnStretch(5, 1);
+  setTabOrder(columns[0].second, columns[1].second);
+  setTabOrder(columns[1].second, columns[2].second);
+  setTabOrder(columns[2].second, FOperationButton);
+  setTabOrder(FOperationButton, FListButton);
+
+  for (QLineEdit* box : {FCidCodeEdit, FZoneNumberEdit, FEpafCodeEdit})
+    connect(box, &QLineEdit::textChanged, this, [this, box] { OnEditChange(box); });
+  connect(FOperationButton, &QPushButton::clicked, this, [this] { OnOperationButtonClick(); });
+  connect(FListButton, &QPushButton::clicked, this, [this] { OnListButtonClick(); });
+}
+
+void TConversionSettingsFrame::ClearEdits() {
+  FCidCodeEdit->clear();
+  FZoneNumberEdit->clear();
+  FEpafCodeEdit->clear();
+}
+
+void TConversionSettingsFrame::SetOperation(int operation) {
+  FOperation = operation;
+  FOperationButton->setText(operation == opDelete   ? ConversionText::Delete
+                            : operation == opChange ? ConversionText::Change
+                                                    : ConversionText::Add);
+  FOperationButton->setEnabled(operation != opNone);
+}
+
+void TConversionSettingsFrame::Normalize(QLineEdit* edit, const QString& text) {
+  const QSignalBlocker block(edit);
+  SetEditText(edit, text);
+}
+
+void TConversionSettingsFrame::ShowEntry(const std::string& cid, const std::string& zone, const std::string& epaf) {
+  FCidCodeEdit->setText(DeviceToText(cid));
+  FZoneNumberEdit->setText(DeviceToText(zone));
+  FEpafCodeEdit->setText(DeviceToText(epaf));
+}
+
+bool TConversionSettingsFrame::ConfirmDelete() {
+  return ShowConversionMessage(MessageBoxes(), FSide, ConversionText::DeleteQuestion, convQuestionYesNo) ==
+         TMsgButton::Yes;
+}
