@@ -12,24 +12,13 @@
 TCidEpafEditForm::TCidEpafEditForm(QWidget* parent, IMessageBoxes* messages)
     : TConversionEditDialog(TConversionSide::CidEpaf,
                             {ConversionText::CidCodeLabel, ConversionText::AnyZoneLabel,
-                             ConversionText::ExcludedEpafLabel, "EpadCodeEdit"},
-                            parent, messages) {
+                             ConversionText::ExcludedEpafLabel},
+                            "EpadCodeEdit", parent, messages) {
   setObjectName(QStringLiteral("TCidEpafEditForm"));
   OnFormCreate();
   connect(CidCodeEdit(), &QLineEdit::textChanged, this, &TCidEpafEditForm::OnEditsChange);
   connect(ZoneNumberEdit(), &QLineEdit::textChanged, this, &TCidEpafEditForm::OnEditsChange);
   connect(EpafCodeEdit(), &QLineEdit::textChanged, this, &TCidEpafEditForm::OnEpadCodeEditChange);
-}
-
-void TCidEpafEditForm::OnFormCreate() {
-  FCidCodeStr.clear();
-  FZoneNumberStr.clear();
-  FEpafCodeStr.clear();
-  CidCodeEdit()->clear();
-  ZoneNumberEdit()->clear();
-  EpafCodeEdit()->clear();
-  EpafCodeCommentLabel()->clear();
-  OnEditsChange();
 }
 
 void TCidEpafEditForm::OnEpadCodeEditChange() {

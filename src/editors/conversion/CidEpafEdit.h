@@ -12,8 +12,7 @@ public:
   // The table tested for duplicates (not owned).
   void SetCid2EpafList(const TCidEpafTypesList* table) { FList = table; }
 
-  void OnFormCreate();
-  void OnEditsChange();
+  void OnEditsChange() override;
   void OnEpadCodeEditChange();
 
 protected:

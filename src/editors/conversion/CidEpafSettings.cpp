@@ -72,7 +72,7 @@ void TCidEpafSettingsFrame::OnOperationButtonClick() {
         FList->Add(cid, zone, epaf);
         emit OnListChange();
         if (const TCidEpaf* e = FList->GetCidEpaf(cid, zone, epaf))
-          ShowEntry(e->CidCodeStr(), e->ZoneNumberStr(), e->EpafCodeStr());
+          ShowEntry(*e);
         break;
       case opDelete:
         if (!ConfirmDelete()) break;
@@ -86,7 +86,7 @@ void TCidEpafSettingsFrame::OnOperationButtonClick() {
         if (TCidEpaf* e = FList->GetByCidCodeZoneNumber(cid, zone)) {
           e->SetEpafCode(epaf);
           emit OnListChange();
-          ShowEntry(e->CidCodeStr(), e->ZoneNumberStr(), e->EpafCodeStr());
+          ShowEntry(*e);
         }
         break;
       default: break;
@@ -98,22 +98,5 @@ void TCidEpafSettingsFrame::OnOperationButtonClick() {
 TCidEpafListEditForm* TCidEpafSettingsFrame::ListEditor() const { return FListEditor; }
 
 void TCidEpafSettingsFrame::OnListButtonClick() {
-  GuardedCall("TCid2EpafSettingsFrame.OnListButtonClick", [&] {
-    if (FListEditor) return;
-    auto* editor = new TCidEpafListEditForm(window(), MessageBoxes());
-    editor->setAttribute(Qt::WA_DeleteOnClose);
-    editor->SetCid2EpafList(FList);
-    editor->SetActive(true);
-    FListEditor = editor;
-    connect(editor, &QDialog::finished, this, [this, editor](int result) {
-      GuardedCall("TCid2EpafSettingsFrame.OnListButtonClick", [&] {
-        if (result == QDialog::Accepted && FList) {
-          FList->Assign(editor->GetCid2EpafList());
-          emit OnListChange();
-        }
-        ClearEdits();
-      });
-    });
-    editor->open();
-  });
+  OpenListEditor(FListEditor, FList, "TCid2EpafSettingsFrame.OnListButtonClick");
 }

@@ -1,8 +1,12 @@
 #include "editors/conversion/ConversionCommon.h"
 
+#include <QDialog>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHash>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 
@@ -53,4 +57,49 @@ void CentreOnScreen(QWidget* dialog) {
   QRect frame = dialog->frameGeometry();
   frame.moveCenter(screen->availableGeometry().center());
   dialog->move(frame.topLeft());
+}
+
+TConversionBoxes MakeConversionBoxes(QWidget* parent, TConversionSide side, const TConversionLabels& labels,
+                                     int cidMaxLength, const char* epafEditName) {
+  const auto edit = [parent](const char* name, int maxLength) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setMaxLength(maxLength);
+    box->setFixedWidth(90);
+    return box;
+  };
+  const auto label = [parent](const QString& text, QLineEdit* buddy, const char* name) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setBuddy(buddy);
+    buddy->setAccessibleName(text);
+    return l;
+  };
+  TConversionBoxes boxes;
+  boxes.CidCode = edit("CidCodeEdit", cidMaxLength);
+  boxes.ZoneNumber = edit("ZoneNumberEdit", 3);
+  boxes.EpafCode = edit(epafEditName, 2);
+  const std::pair cid{label(labels.CidCode, boxes.CidCode, "CidCodeLabel"), boxes.CidCode};
+  const std::pair zone{label(labels.Zone, boxes.ZoneNumber, "ZoneNumberLabel"), boxes.ZoneNumber};
+  const std::pair epaf{label(labels.EpafCode, boxes.EpafCode, "EpafCodeLabel"), boxes.EpafCode};
+  boxes.InOrder = side == TConversionSide::EpafCid ? decltype(boxes.InOrder){epaf, cid, zone}
+                                                   : decltype(boxes.InOrder){cid, zone, epaf};
+  return boxes;
+}
+
+TOkCancel MakeOkCancel(QDialog* dialog) {
+  TOkCancel buttons;
+  buttons.Ok = new QPushButton(ConversionText::Ok, dialog);
+  buttons.Ok->setObjectName(QStringLiteral("OkButton"));
+  buttons.Ok->setDefault(true);
+  buttons.Cancel = new QPushButton(ConversionText::Cancel, dialog);
+  buttons.Cancel->setObjectName(QStringLiteral("CancelButton"));
+  buttons.Cancel->setAutoDefault(false);
+  buttons.Strip = new QHBoxLayout;
+  buttons.Strip->addStretch();
+  buttons.Strip->addWidget(buttons.Ok);
+  buttons.Strip->addWidget(buttons.Cancel);
+  QObject::connect(buttons.Ok, &QPushButton::clicked, dialog, &QDialog::accept);
+  QObject::connect(buttons.Cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  return buttons;
 }

@@ -3,11 +3,17 @@
 // (captioned with the unit of the table they edit) and the EPAF comments as
 // the grids and labels show them.
 #include <QString>
+#include <array>
 #include <string>
+#include <utility>
 
 #include "workflows/MessageBoxes.h"
 
+class QDialog;
+class QHBoxLayout;
+class QLabel;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 namespace ConversionText {
@@ -83,3 +89,31 @@ void SetEditText(QLineEdit* edit, const QString& text);
 
 // Centres a top-level dialog on the screen it is shown on.
 void CentreOnScreen(QWidget* dialog);
+
+// The captions of a side's three boxes.
+struct TConversionLabels {
+  QString CidCode, Zone, EpafCode;
+};
+
+// The three boxes of one conversion, each with its label (which names the box
+// for screen readers), as the summary frames and the edit dialogs show them.
+// InOrder holds (label, box) in the side's tab order: the EPAF code first on
+// the EPAF-to-CID side.
+struct TConversionBoxes {
+  QLineEdit* CidCode;
+  QLineEdit* ZoneNumber;
+  QLineEdit* EpafCode;
+  std::array<std::pair<QLabel*, QLineEdit*>, 3> InOrder;
+};
+// Boxes 90 pixels wide: the CID code takes CidMaxLength characters, the zone
+// 3, the EPAF code 2 (its box named EpafEditName).
+TConversionBoxes MakeConversionBoxes(QWidget* parent, TConversionSide side, const TConversionLabels& labels,
+                                     int cidMaxLength, const char* epafEditName);
+
+// "ОК" (the default button, accepts) and "Отмена" (rejects) at the right of a strip.
+struct TOkCancel {
+  QHBoxLayout* Strip;
+  QPushButton* Ok;
+  QPushButton* Cancel;
+};
+TOkCancel MakeOkCancel(QDialog* dialog);

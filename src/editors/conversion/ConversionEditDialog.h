@@ -7,18 +7,22 @@
 #include "editors/conversion/ConversionCommon.h"
 
 class QLabel;
-class QLineEdit;
-class QPushButton;
 
 class TConversionEditDialog : public QDialog {
   Q_OBJECT
 public:
-  QLineEdit* CidCodeEdit() const { return FCidCodeEdit; }
-  QLineEdit* ZoneNumberEdit() const { return FZoneNumberEdit; }
-  QLineEdit* EpafCodeEdit() const { return FEpafCodeEdit; }
+  QLineEdit* CidCodeEdit() const { return FBoxes.CidCode; }
+  QLineEdit* ZoneNumberEdit() const { return FBoxes.ZoneNumber; }
+  QLineEdit* EpafCodeEdit() const { return FBoxes.EpafCode; }
   QLabel* EpafCodeCommentLabel() const { return FEpafCodeCommentLabel; }
-  QPushButton* OkButton() const { return FOkButton; }
-  QPushButton* CancelButton() const { return FCancelButton; }
+  QPushButton* OkButton() const { return FButtons.Ok; }
+  QPushButton* CancelButton() const { return FButtons.Cancel; }
+
+  // Empties the result texts, the three boxes and the comment label; OK
+  // follows the empty boxes.
+  void OnFormCreate();
+  // OK is enabled exactly when the boxes hold what the side's table takes.
+  virtual void OnEditsChange() = 0;
 
   // The accepted texts (device text), read by the caller after OK.
   const std::string& CidCodeStr() const { return FCidCodeStr; }
@@ -29,11 +33,8 @@ public:
   void done(int result) override;
 
 protected:
-  struct TLabels {
-    QString CidCode, Zone, EpafCode;
-    const char* EpafEditName;
-  };
-  TConversionEditDialog(TConversionSide side, const TLabels& labels, QWidget* parent, IMessageBoxes* messages);
+  TConversionEditDialog(TConversionSide side, const TConversionLabels& labels, const char* epafEditName,
+                        QWidget* parent, IMessageBoxes* messages);
   virtual bool OnFormCloseQuery() = 0;
   // Shows an error (or information) of the side and keeps the dialog open.
   bool Refuse(const QString& text, int style = convIconError);
@@ -46,10 +47,7 @@ protected:
   std::string FEpafCodeStr;
 
 private:
-  QLineEdit* FCidCodeEdit;
-  QLineEdit* FZoneNumberEdit;
-  QLineEdit* FEpafCodeEdit;
+  TConversionBoxes FBoxes;
   QLabel* FEpafCodeCommentLabel;
-  QPushButton* FOkButton;
-  QPushButton* FCancelButton;
+  TOkCancel FButtons;
 };

@@ -37,34 +37,23 @@ TConversionListEditForm::TConversionListEditForm(TConversionSide side, const TNa
   FGrid->setObjectName(QStringLiteral("Grid"));
   FGrid->SetCompare([this](const QString& a, const QString& b) { return OnCompare(a, b); });
 
-  FOkButton = new QPushButton(ConversionText::Ok, this);
-  FOkButton->setObjectName(QStringLiteral("OkButton"));
-  FOkButton->setDefault(true);
-  FCancelButton = new QPushButton(ConversionText::Cancel, this);
-  FCancelButton->setObjectName(QStringLiteral("CancelButton"));
-  FCancelButton->setAutoDefault(false);
-  auto* bottom = new QHBoxLayout;
-  bottom->addStretch();
-  bottom->addWidget(FOkButton);
-  bottom->addWidget(FCancelButton);
+  FButtons = MakeOkCancel(this);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 6, 6, 6);
   layout->addLayout(top);
   layout->addWidget(FGrid, 1);
-  layout->addLayout(bottom);
+  layout->addLayout(FButtons.Strip);
   resize(754, 261);
 
   connect(FSearchEdit, &QLineEdit::textChanged, this, &TConversionListEditForm::OnSearchEditPropertiesChange);
   connect(FAddButton, &QPushButton::clicked, this, [this] { OnAddClick(); });
   connect(FDeleteButton, &QPushButton::clicked, this, [this] { OnDeleteClick(); });
-  connect(FOkButton, &QPushButton::clicked, this, &QDialog::accept);
-  connect(FCancelButton, &QPushButton::clicked, this, &QDialog::reject);
   setTabOrder(FSearchEdit, FAddButton);
   setTabOrder(FAddButton, FDeleteButton);
   setTabOrder(FDeleteButton, FGrid->View());
-  setTabOrder(FGrid->View(), FOkButton);
-  setTabOrder(FOkButton, FCancelButton);
+  setTabOrder(FGrid->View(), FButtons.Ok);
+  setTabOrder(FButtons.Ok, FButtons.Cancel);
 }
 
 std::string TConversionListEditForm::LogName(const char* method) const {

@@ -14,10 +14,15 @@ class TConversionListEditForm : public QDialog {
   Q_OBJECT
 public:
   struct TNames {
-    const char* Form;          // class name of the side, for the error log
-    const char* Compare;       // log name of OnCompare
+    const char* Form;          // class name of the side: object name, and log names Form.Method
     const char* AddButton;     // object names of the two buttons
     const char* DeleteButton;
+    // The error log's names of the handlers that do not follow Form.Method.
+    const char* Compare;
+    const char* SetList;
+    const char* Add;
+    const char* Delete;
+    const char* Select;
   };
   TConversionListEditForm(TConversionSide side, const TNames& names, QWidget* parent, IMessageBoxes* messages);
 
@@ -25,8 +30,8 @@ public:
   QPushButton* AddButton() const { return FAddButton; }
   QPushButton* DeleteButton() const { return FDeleteButton; }
   TConversionGrid* Grid() const { return FGrid; }
-  QPushButton* OkButton() const { return FOkButton; }
-  QPushButton* CancelButton() const { return FCancelButton; }
+  QPushButton* OkButton() const { return FButtons.Ok; }
+  QPushButton* CancelButton() const { return FButtons.Cancel; }
   bool Active() const { return FActive; }
 
   // The grid's comparison of two display texts with the user's locale: -1, 0 or 1.
@@ -55,6 +60,5 @@ private:
   QPushButton* FAddButton;
   QPushButton* FDeleteButton;
   TConversionGrid* FGrid;
-  QPushButton* FOkButton;
-  QPushButton* FCancelButton;
+  TOkCancel FButtons;
 };

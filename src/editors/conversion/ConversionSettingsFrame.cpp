@@ -7,28 +7,9 @@
 #include <QSignalBlocker>
 
 TConversionSettingsFrame::TConversionSettingsFrame(TSettingsPanelFrame* owner, TConversionSide side,
-                                                   const TLabels& labels)
+                                                   const TConversionLabels& labels)
     : TSettingsFrame(owner), FSide(side) {
-  const auto edit = [this](const char* name, int maxLength, int width) {
-    auto* box = new QLineEdit(this);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setMaxLength(maxLength);
-    box->setFixedWidth(width);
-    return box;
-  };
-  FCidCodeEdit = edit("CidCodeEdit", 4, 90);
-  FZoneNumberEdit = edit("ZoneNumberEdit", 3, 90);
-  FEpafCodeEdit = edit("EpafCodeEdit", 2, 90);
-  const auto label = [this](const QString& text, QLineEdit* buddy, const char* name) {
-    auto* l = new QLabel(text, this);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setBuddy(buddy);
-    buddy->setAccessibleName(text);
-    return l;
-  };
-  QLabel* cidLabel = label(labels.CidCode, FCidCodeEdit, "CidCodeLabel");
-  QLabel* zoneLabel = label(labels.Zone, FZoneNumberEdit, "ZoneNumberLabel");
-  QLabel* epafLabel = label(labels.EpafCode, FEpafCodeEdit, "EpafCodeLabel");
+  FBoxes = MakeConversionBoxes(this, side, labels, 4, "EpafCodeEdit");
   FOperationButton = new QPushButton(ConversionText::Add, this);
   FOperationButton->setObjectName(QStringLiteral("OperationButton"));
   FOperationButton->setEnabled(false);
@@ -40,17 +21,12 @@ TConversionSettingsFrame::TConversionSettingsFrame(TSettingsPanelFrame* owner, T
   FEpafCodeCommentLabel->setObjectName(QStringLiteral("EpafCodeCommentLabel"));
 
   // Boxes stand under their labels in tab order, left to right.
-  const bool epafFirst = side == TConversionSide::EpafCid;
-  const QList<std::pair<QLabel*, QLineEdit*>> columns =
-      epafFirst ? QList<std::pair<QLabel*, QLineEdit*>>{{epafLabel, FEpafCodeEdit}, {cidLabel, FCidCodeEdit},
-                                                       {zoneLabel, FZoneNumberEdit}}
-                : QList<std::pair<QLabel*, QLineEdit*>>{{cidLabel, FCidCodeEdit}, {zoneLabel, FZoneNumberEdit},
-                                                       {epafLabel, FEpafCodeEdit}};
+  const auto& columns = FBoxes.InOrder;
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(10, 4, 10, 4);
   grid->setHorizontalSpacing(16);
   grid->setVerticalSpacing(2);
-  for (int c = 0; c < columns.size(); ++c) {
+  for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
     grid->addWidget(columns[c].first, 0, c);
     grid->addWidget(columns[c].second, 1, c);
   }
@@ -63,16 +39,16 @@ TConversionSettingsFrame::TConversionSettingsFrame(TSettingsPanelFrame* owner, T
   setTabOrder(columns[2].second, FOperationButton);
   setTabOrder(FOperationButton, FListButton);
 
-  for (QLineEdit* box : {FCidCodeEdit, FZoneNumberEdit, FEpafCodeEdit})
+  for (QLineEdit* box : {FBoxes.CidCode, FBoxes.ZoneNumber, FBoxes.EpafCode})
     connect(box, &QLineEdit::textChanged, this, [this, box] { OnEditChange(box); });
   connect(FOperationButton, &QPushButton::clicked, this, [this] { OnOperationButtonClick(); });
   connect(FListButton, &QPushButton::clicked, this, [this] { OnListButtonClick(); });
 }
 
 void TConversionSettingsFrame::ClearEdits() {
-  FCidCodeEdit->clear();
-  FZoneNumberEdit->clear();
-  FEpafCodeEdit->clear();
+  FBoxes.CidCode->clear();
+  FBoxes.ZoneNumber->clear();
+  FBoxes.EpafCode->clear();
 }
 
 void TConversionSettingsFrame::SetOperation(int operation) {
@@ -89,9 +65,9 @@ void TConversionSettingsFrame::Normalize(QLineEdit* edit, const QString& text) {
 }
 
 void TConversionSettingsFrame::ShowEntry(const std::string& cid, const std::string& zone, const std::string& epaf) {
-  FCidCodeEdit->setText(DeviceToText(cid));
-  FZoneNumberEdit->setText(DeviceToText(zone));
-  FEpafCodeEdit->setText(DeviceToText(epaf));
+  FBoxes.CidCode->setText(DeviceToText(cid));
+  FBoxes.ZoneNumber->setText(DeviceToText(zone));
+  FBoxes.EpafCode->setText(DeviceToText(epaf));
 }
 
 bool TConversionSettingsFrame::ConfirmDelete() {

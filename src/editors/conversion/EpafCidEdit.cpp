@@ -11,24 +11,12 @@
 
 TEpafCidEditForm::TEpafCidEditForm(QWidget* parent, IMessageBoxes* messages)
     : TConversionEditDialog(TConversionSide::EpafCid,
-                            {ConversionText::CidCodeLabel, ConversionText::ZoneLabel, ConversionText::EpafCodeLabel,
-                             "EpafCodeEdit"},
-                            parent, messages) {
+                            {ConversionText::CidCodeLabel, ConversionText::ZoneLabel, ConversionText::EpafCodeLabel},
+                            "EpafCodeEdit", parent, messages) {
   setObjectName(QStringLiteral("TEpafCidEditForm"));
   OnFormCreate();
   for (QLineEdit* edit : {EpafCodeEdit(), CidCodeEdit(), ZoneNumberEdit()})
     connect(edit, &QLineEdit::textChanged, this, &TEpafCidEditForm::OnEditsChange);
-}
-
-void TEpafCidEditForm::OnFormCreate() {
-  FCidCodeStr.clear();
-  FZoneNumberStr.clear();
-  FEpafCodeStr.clear();
-  CidCodeEdit()->clear();
-  ZoneNumberEdit()->clear();
-  EpafCodeEdit()->clear();
-  EpafCodeCommentLabel()->clear();
-  OnEditsChange();
 }
 
 void TEpafCidEditForm::OnEditsChange() {

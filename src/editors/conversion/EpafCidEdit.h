@@ -11,8 +11,7 @@ public:
   explicit TEpafCidEditForm(QWidget* parent = nullptr, IMessageBoxes* messages = nullptr);
   void SetEpaf2CidList(const TEpafCidList* table) { FList = table; }
 
-  void OnFormCreate();
-  void OnEditsChange();
+  void OnEditsChange() override;
 
 protected:
   bool OnFormCloseQuery() override;

@@ -2,12 +2,9 @@
 // The list editor of the EPAF-to-CID table: its active slots in EPAF number
 // order in a searchable grid, edited on a copy that reaches the live table
 // only when the user closes with OK.
-#include <memory>
-
-#include "editors/conversion/ConversionListEdit.h"
-
-class TEpafCid;
-class TEpafCidList;
+#include "codes/EpafCid.h"
+#include "editors/conversion/ConversionTableListEdit.h"
+#include "editors/conversion/EpafCidEdit.h"
 
 // Columns: EPAF code, CID code, zone/user, EPAF description.
 class TEpafCidListDS : public TConversionListDS {
@@ -24,31 +21,37 @@ private:
   const TEpafCidList* FList = nullptr;
 };
 
-class TEpafCidListEditForm : public TConversionListEditForm {
+// The rows are the table's active slots in EPAF number order.
+struct TEpafCidListSide {
+  using TList = TEpafCidList;
+  using TEntry = TEpafCid;
+  using TSource = TEpafCidListDS;
+  using TEditForm = TEpafCidEditForm;
+  static constexpr TConversionSide Side = TConversionSide::EpafCid;
+  // Object name, button names, and the log names of OnCompare, SetEpaf2CidList, the
+  // add and delete handlers and SelectByObjCompany.
+  static constexpr TConversionListEditForm::TNames Names{
+      "TEpafCidListEditForm", "AddUpdateEpafCidButton", "DeleteEpafCidButton", "TEpaf2CidListEditForm.OnCompare",
+      "TEpafCidListEditForm.SetEpaf2CidList", "TEpafCidListEditForm.OnNewEpaf2CidButtonClick",
+      "TEpafCidListEditForm.OnDeleteEpafCidButtonClick", "TEpafCidListEditForm.SelectByObjCompany"};
+  static inline const std::vector<int> Widths{80, 120, 150, 375};
+
+  static int Count(const TList& table) { return table.ActiveCount(); }
+  static TEntry* Row(const TList& table, int row) { return table.GetActiveRecord(row); }
+  static TEntry* Find(const TList& table, const std::string& cid, const std::string& zone, const std::string& epaf) {
+    return table.GetEpafCid(cid, zone, epaf);
+  }
+  static void Remove(TList& table, TEntry* entry) { table.DeleteActiveRecord(entry); }
+  static void SetDialogTable(TEditForm& dialog, const TList* table) { dialog.SetEpaf2CidList(table); }
+};
+
+class TEpafCidListEditForm : public TConversionTableListEdit<TEpafCidListSide> {
   Q_OBJECT
 public:
-  explicit TEpafCidListEditForm(QWidget* parent = nullptr, IMessageBoxes* messages = nullptr);
-  ~TEpafCidListEditForm() override;
+  using TConversionTableListEdit::TConversionTableListEdit;
 
-  // Copies Table into the editor; null frees the copy.
-  void SetEpaf2CidList(const TEpafCidList* table);
-  TEpafCidList* GetEpaf2CidList() const { return FList.get(); }
-  void SetActive(bool active);
-  TEpafCidListDS* DataSource() const { return FDataSource; }
-
-  void OnAddUpdateEpafCidButtonClick();
-  void OnDeleteEpafCidButtonClick();
-  // The active slot of the focused row; null when none is focused.
-  TEpafCid* GetSelectedObjCompany() const;
-  void SelectByObjCompany(const TEpafCid* entry);
-
-protected:
-  void OnAddClick() override { OnAddUpdateEpafCidButtonClick(); }
-  void OnDeleteClick() override { OnDeleteEpafCidButtonClick(); }
-
-private:
-  void InitColumn();
-
-  std::unique_ptr<TEpafCidList> FList;
-  TEpafCidListDS* FDataSource = nullptr;
+  void SetEpaf2CidList(const TEpafCidList* table) { SetTable(table); }
+  TEpafCidList* GetEpaf2CidList() const { return Table(); }
+  void OnAddUpdateEpafCidButtonClick() { OnAddClick(); }
+  void OnDeleteEpafCidButtonClick() { OnDeleteClick(); }
 };

@@ -64,7 +64,7 @@ void TEpafCidSettingsFrame::OnOperationButtonClick() {
         FList->Add(cid, zone, epaf);
         emit OnListChange();
         if (const TEpafCid* e = FList->GetEpafCid(cid, zone, epaf))
-          ShowEntry(e->CidCodeStr(), e->ZoneNumberStr(), e->EpafCodeStr());
+          ShowEntry(*e);
         break;
       case opDelete:
         if (!ConfirmDelete()) break;
@@ -79,7 +79,7 @@ void TEpafCidSettingsFrame::OnOperationButtonClick() {
           p->SetCidCodeStr(cid);
           p->SetZoneNumberStr(zone);
           emit OnListChange();
-          ShowEntry(p->CidCodeStr(), p->ZoneNumberStr(), p->EpafCodeStr());
+          ShowEntry(*p);
         }
         break;
       default: break;
@@ -91,22 +91,5 @@ void TEpafCidSettingsFrame::OnOperationButtonClick() {
 TEpafCidListEditForm* TEpafCidSettingsFrame::ListEditor() const { return FListEditor; }
 
 void TEpafCidSettingsFrame::OnListButtonClick() {
-  GuardedCall("TEpaf2CidSettingsFrame.OnListButtonClick", [&] {
-    if (FListEditor) return;
-    auto* editor = new TEpafCidListEditForm(window(), MessageBoxes());
-    editor->setAttribute(Qt::WA_DeleteOnClose);
-    editor->SetEpaf2CidList(FList);
-    editor->SetActive(true);
-    FListEditor = editor;
-    connect(editor, &QDialog::finished, this, [this, editor](int result) {
-      GuardedCall("TEpaf2CidSettingsFrame.OnListButtonClick", [&] {
-        if (result == QDialog::Accepted && FList) {
-          FList->Assign(editor->GetEpaf2CidList());
-          emit OnListChange();
-        }
-        ClearEdits();
-      });
-    });
-    editor->open();
-  });
+  OpenListEditor(FListEditor, FList, "TEpaf2CidSettingsFrame.OnListButtonClick");
 }
