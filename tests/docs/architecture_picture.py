@@ -24,8 +24,7 @@ def rooms(source):
     return found
 
 
-def main():
-    source = sys.argv[1]
+def problems_of(source):
     with open(os.path.join(source, "docs", "architecture.dot"), encoding="utf-8") as f:
         dot = f.read()
     with open(os.path.join(source, "docs", "architecture.svg"), encoding="utf-8") as f:
@@ -56,11 +55,10 @@ def main():
         for line in label.split("\\n"):
             if line.replace('\\"', '"') not in texts:
                 problems.append("text %r is not in docs/architecture.svg" % line)
-    for p in problems:
-        print(p)
-    print("%d passed, %d failed" % (1 if not problems else 0, 1 if problems else 0))
-    return 1 if problems else 0
+    return problems
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    found = problems_of(sys.argv[1])
+    print("\n".join(found + ["%d passed, %d failed" % (0 if found else 1, 1 if found else 0)]))
+    sys.exit(1 if found else 0)
