@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "codes/CidEpaf.h"
-#include "editors/CidEpafListEdit.h"
+#include "editors/conversion/CidEpafListEdit.h"
 
 namespace {
 

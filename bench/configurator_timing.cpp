@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "configurator/KorvanGsm3ConfigMain.h"
-#include "editors/Translations.h"
-#include "editors/WidgetMessageBoxes.h"
+#include "editors/framework/Translations.h"
+#include "editors/framework/WidgetMessageBoxes.h"
 #include "workflows/ConfigurationFiles.h"
 #include "workflows/MessageBoxes.h"
 

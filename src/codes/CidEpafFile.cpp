@@ -6,13 +6,7 @@
 #include "codes/EpafCodeComment.h"
 
 void TCidEpafFile::LoadCidEpafFile(const std::string& fileName) {
-  FFileName = fileName;
-  FLines.clear();
-  FReadStats = TCsvReadStats();
-  // A failure stops the reading; the lines accepted before it stay.
-  GuardedCall("TCidEpafFile.LoadCidEpafFile", [&] {
-    Csv_ReadAcceptedLines(fileName, [](std::string_view line) { return IsCidEpafString(line); }, FLines, FReadStats);
-  });
+  LoadAccepted(fileName, "TCidEpafFile.LoadCidEpafFile", IsCidEpafString);
 }
 
 bool TCidEpafFile::IsCidEpafString(std::string_view line) {
@@ -39,7 +33,7 @@ void TCidEpafFile::FillCidEpafTypesList(TCidEpafTypesList* cidEpafTypesList) con
     if (!cidEpafTypesList) return;
     cidEpafTypesList->Clear();
     TCidEpafUpdateScope update(*cidEpafTypesList);
-    for (const std::string& line : FLines) {
+    for (const std::string& line : Lines()) {
       const auto fields = Codes_Split(line, ';');
       const std::string zone(Codes_Trim(fields[1]));
       const std::string epaf(Codes_Trim(fields[2]));
@@ -52,7 +46,6 @@ void TCidEpafFile::FillCidEpafTypesList(TCidEpafTypesList* cidEpafTypesList) con
 bool TCidEpafFile::EpafCommentList(const TCidEpafTypesList* cidEpafTypesList, const std::string& fileName) {
   return GuardedCall("TCidEpafFile.EpafCommentList", false, [&] {
     if (!cidEpafTypesList || cidEpafTypesList->GetCount() == 0) return false;
-    FFileName = fileName;
     std::vector<std::string> lines;
     lines.reserve(static_cast<size_t>(cidEpafTypesList->GetCount()));
     for (int type : {1, 3, 6})
@@ -61,7 +54,7 @@ bool TCidEpafFile::EpafCommentList(const TCidEpafTypesList* cidEpafTypesList, co
         lines.push_back(e->CidCodeStr() + ";" + zone + ";" + e->EpafCodeStr() + ";" +
                         EpafCodeComment_GetComment(e->EpafCodeStr()));
       }
-    Csv_WriteFile(fileName, CodesMessage::CidEpafCsvTitle, CodesMessage::CidEpafCsvColumns, lines);
+    WriteLines(fileName, CodesMessage::CidEpafCsvTitle, CodesMessage::CidEpafCsvColumns, lines);
     return true;
   });
 }

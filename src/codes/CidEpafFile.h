@@ -6,12 +6,11 @@
 // the line test (headers, comments, malformed lines) are skipped silently.
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "codes/CidEpaf.h"
 #include "codes/CsvFile.h"
 
-class TCidEpafFile {
+class TCidEpafFile : public TConversionCsvFile {
 public:
   // Reads FileName and keeps the lines that pass IsCidEpafString.
   void LoadCidEpafFile(const std::string& fileName);
@@ -24,16 +23,4 @@ public:
   // Writes the set with headers and comments; no file for an empty set.
   // True when the file was written.
   bool EpafCommentList(const TCidEpafTypesList* cidEpafTypesList, const std::string& fileName);
-
-  const std::string& FileName() const { return FFileName; }
-  // The accepted lines of the last import, as read.
-  const std::vector<std::string>& Lines() const { return FLines; }
-
-  // What the last import read: its non-empty lines, the skipped ones, a read failure.
-  const TCsvReadStats& ReadStats() const { return FReadStats; }
-
-private:
-  std::string FFileName;
-  std::vector<std::string> FLines;
-  TCsvReadStats FReadStats;
 };

@@ -76,3 +76,17 @@ void Csv_WriteFile(const std::string& fileName, const char* title, const char* c
   if (!SaveFileAtomic(fileName, TByteArray(text.begin(), text.end()), &error))
     throw EFileError(fileName + ": " + error);
 }
+
+void TConversionCsvFile::LoadAccepted(const std::string& fileName, const char* operation,
+                                      bool (*accept)(std::string_view)) {
+  FFileName = fileName;
+  FLines.clear();
+  FReadStats = TCsvReadStats();
+  GuardedCall(operation, [&] { Csv_ReadAcceptedLines(fileName, accept, FLines, FReadStats); });
+}
+
+void TConversionCsvFile::WriteLines(const std::string& fileName, const char* title, const char* columns,
+                                    const std::vector<std::string>& lines) {
+  FFileName = fileName;
+  Csv_WriteFile(fileName, title, columns, lines);
+}

@@ -1,6 +1,6 @@
 #pragma once
-// What both CSV classes share: reading the accepted lines of a file and
-// writing a file with its two header lines.
+// What both CSV classes share: reading the accepted lines of a file, writing
+// a file with its two header lines, and the state each class keeps of them.
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -27,3 +27,29 @@ void Csv_ReadAcceptedLines(int fd, const std::string& fileName, const std::funct
 // (windows-1251), each ended by CR LF. Throws EFileError when not written.
 void Csv_WriteFile(const std::string& fileName, const char* title, const char* columns,
                    const std::vector<std::string>& lines);
+
+// The state of a CSV class: the file last read or written, the lines the
+// last import accepted, and what it read. Each direction tests its own lines,
+// fills its own table from them and writes its own rows.
+class TConversionCsvFile {
+public:
+  const std::string& FileName() const { return FFileName; }
+  // The accepted lines of the last import, as read.
+  const std::vector<std::string>& Lines() const { return FLines; }
+  // What the last import read: its non-empty lines, the skipped ones, a read failure.
+  const TCsvReadStats& ReadStats() const { return FReadStats; }
+
+protected:
+  // Reads FileName afresh and keeps the lines that pass Accept. A failure is
+  // logged under Operation and stops the reading; the lines accepted before it stay.
+  void LoadAccepted(const std::string& fileName, const char* operation, bool (*accept)(std::string_view));
+  // Writes Lines under Title and Columns to FileName, which becomes the file
+  // of the class. Throws EFileError when not written.
+  void WriteLines(const std::string& fileName, const char* title, const char* columns,
+                  const std::vector<std::string>& lines);
+
+private:
+  std::string FFileName;
+  std::vector<std::string> FLines;
+  TCsvReadStats FReadStats;
+};

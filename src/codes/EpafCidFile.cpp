@@ -6,13 +6,7 @@
 #include "codes/EpafCodeComment.h"
 
 void TEpafCidFile::LoadEpafCidFile(const std::string& fileName) {
-  FFileName = fileName;
-  FLines.clear();
-  FReadStats = TCsvReadStats();
-  // A failure stops the reading; the lines accepted before it stay.
-  GuardedCall("TEpafCidFile.LoadEpafCidFile", [&] {
-    Csv_ReadAcceptedLines(fileName, [](std::string_view line) { return IsEpafCidString(line); }, FLines, FReadStats);
-  });
+  LoadAccepted(fileName, "TEpafCidFile.LoadEpafCidFile", IsEpafCidString);
 }
 
 bool TEpafCidFile::IsEpafCidString(std::string_view line) {
@@ -41,7 +35,7 @@ void TEpafCidFile::FillEpafCidTypesList(TEpafCidList* epafCidList) const {
   GuardedCall("TEpafCidFile.FillEpafCidTypesList", [&] {
     if (!epafCidList) return;
     epafCidList->Clear();
-    for (const std::string& line : FLines) {
+    for (const std::string& line : Lines()) {
       const auto fields = Codes_Split(line, ';');
       const std::string cid(Codes_Trim(fields[1]));
       const std::string zone(Codes_Trim(fields[2]));
@@ -54,7 +48,6 @@ void TEpafCidFile::FillEpafCidTypesList(TEpafCidList* epafCidList) const {
 bool TEpafCidFile::EpafCommentList(const TEpafCidList* epafCidList, const std::string& fileName) {
   return GuardedCall("TEpafCidFile.EpafCommentList", false, [&] {
     if (!epafCidList || epafCidList->Count() == 0) return false;
-    FFileName = fileName;
     std::vector<std::string> lines;
     for (const auto& e : *epafCidList) {
       if (!e || e->IsEmpty()) continue;
@@ -62,7 +55,7 @@ bool TEpafCidFile::EpafCommentList(const TEpafCidList* epafCidList, const std::s
       lines.push_back(e->EpafCodeStr() + ";" + e->CidCodeStr() + ";" + zone + ";" +
                       EpafCodeComment_GetComment(e->EpafCodeStr()));
     }
-    Csv_WriteFile(fileName, CodesMessage::EpafCidCsvTitle, CodesMessage::EpafCidCsvColumns, lines);
+    WriteLines(fileName, CodesMessage::EpafCidCsvTitle, CodesMessage::EpafCidCsvColumns, lines);
     return true;
   });
 }

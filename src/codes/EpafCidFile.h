@@ -5,12 +5,11 @@
 // ignored on import).
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "codes/EpafCid.h"
 #include "codes/CsvFile.h"
 
-class TEpafCidFile {
+class TEpafCidFile : public TConversionCsvFile {
 public:
   void LoadEpafCidFile(const std::string& fileName);
   // At least three fields: EPAF code list, CID code (not trimmed), zone that is
@@ -23,15 +22,4 @@ public:
   // Writes the active slots in EPAF number order; no file for an empty table.
   // True when the file was written.
   bool EpafCommentList(const TEpafCidList* epafCidList, const std::string& fileName);
-
-  const std::string& FileName() const { return FFileName; }
-  const std::vector<std::string>& Lines() const { return FLines; }
-
-  // What the last import read: its non-empty lines, the skipped ones, a read failure.
-  const TCsvReadStats& ReadStats() const { return FReadStats; }
-
-private:
-  std::string FFileName;
-  std::vector<std::string> FLines;
-  TCsvReadStats FReadStats;
 };

@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "configurator/KorvanGsm3ConfigMain.h"
-#include "editors/Translations.h"
-#include "editors/WidgetMessageBoxes.h"
+#include "editors/framework/Translations.h"
+#include "editors/framework/WidgetMessageBoxes.h"
 
 namespace {
 

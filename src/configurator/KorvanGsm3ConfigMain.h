@@ -11,10 +11,10 @@
 #include <memory>
 #include <vector>
 
+#include "configurator/ConfiguratorFileDialogs.h"
 #include "configurator/ConfiguratorIni.h"
 
 class QAction;
-class QFileDialog;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -33,28 +33,6 @@ class TEpafCidFile;
 class TSettingsFrame;
 class TSettingsPanelFrame;
 class TStatusTextLabel;
-
-// The window's file dialogs; tests answer them without a screen.
-class IFileDialogs {
-public:
-  virtual ~IFileDialogs() = default;
-  // The chosen file, or empty when the dialog was cancelled.
-  virtual QString OpenFileName(QWidget* parent, const QString& title, const QString& filter,
-                               const QString& suffix) = 0;
-  virtual QString SaveFileName(QWidget* parent, const QString& title, const QString& filter,
-                               const QString& suffix) = 0;
-};
-
-// The toolkit's own file dialog, as the window shows it (Russian texts, the
-// product's filter and title, the default extension added to typed names).
-QFileDialog* MakeConfiguratorFileDialog(QWidget* parent, bool save, const QString& title, const QString& filter,
-                                        const QString& suffix);
-
-class TWidgetFileDialogs : public IFileDialogs {
-public:
-  QString OpenFileName(QWidget* parent, const QString& title, const QString& filter, const QString& suffix) override;
-  QString SaveFileName(QWidget* parent, const QString& title, const QString& filter, const QString& suffix) override;
-};
 
 struct TConfiguratorOptions {
   QString ProgramFolder;  // empty: the executable's folder
@@ -164,14 +142,18 @@ private:
     // After the frame's successful Apply (the object numbers go back to the live list).
     std::function<void(TSettingsFrame*)> Applied = {};
   };
-  std::vector<TPanelRow> PanelTable();
-
-  void CreateActions();
-  void CreateStatusBar();
-  void CreatePanels();
+  // Start-up, end and placement (KorvanGsm3ConfigMain.cpp).
   void OnStartProgramTimer();
   void ReadIniFile();
   void SetController();
+  void DeleteTempFiles();
+  void RestorePlacement();
+  void SavePlacement();
+  void ShowError(const QString& text);
+
+  // The panels (KorvanGsm3ConfigPanels.cpp).
+  std::vector<TPanelRow> PanelTable();
+  void CreatePanels();
   void SetPanels();
   void SetLabelPanels();
   void SetTabOrder();
@@ -180,22 +162,30 @@ private:
   void SetIsEnabledPanels(bool value);
   bool ReadDataFromForm();
   bool SetLoadedParameters();
+
+  // The actions (KorvanGsm3ConfigActions.cpp).
+  void CreateActions();
+  void OnReadActionExecute();
+  void OnWriteActionExecute();
+  void OnStorageFormatActionExecute();
+  void OnSetDateTimeActionExecute();
+  void OnOpenAllActionExecute();
+  void OnCloseAllActionExecute();
+
+  // The status bar and the enabling of the actions (KorvanGsm3ConfigStatusBar.cpp).
+  void CreateStatusBar();
   void ShowCurrentState();
   void SetBusy(bool busy);
-  bool SetDefaultParameters();
-  void DeleteTempFiles();
-  void RestorePlacement();
-  void SavePlacement();
-  void ShowError(const QString& text);
+  void OnStateMessage(const QString& text, bool error);
+  void OnProgress(qint64 position, qint64 maximum, bool visible);
 
+  // The file actions (KorvanGsm3ConfigFiles.cpp).
+  bool SetDefaultParameters();
   // The live tables were replaced: their editors redisplay and clear their edits.
   void CidEpafTablesReplaced();
   void EpafCidTableReplaced();
   void ObjectNumbersReplaced();
-
   void OnNewActionExecute();
-  void OnReadActionExecute();
-  void OnWriteActionExecute();
   void OnLoadFileActionExecute();
   void OnSaveFileActionExecute();
   void OnLoadCidEpafActionExecute();
@@ -203,12 +193,6 @@ private:
   void OnExportCidEpafActionExecute();
   void OnImportEpafCidActionExecute();
   void OnExportEpafCidActionExecute();
-  void OnStorageFormatActionExecute();
-  void OnSetDateTimeActionExecute();
-  void OnOpenAllActionExecute();
-  void OnCloseAllActionExecute();
-  void OnStateMessage(const QString& text, bool error);
-  void OnProgress(qint64 position, qint64 maximum, bool visible);
 
   TConfiguratorOptions FOptions;
   QString FProgramFolder;

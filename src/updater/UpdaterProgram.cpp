@@ -5,8 +5,8 @@
 
 #include "common/CommonUtils.h"
 #include "device/VexaController.h"
-#include "editors/Translations.h"
-#include "editors/WidgetMessageBoxes.h"
+#include "editors/framework/Translations.h"
+#include "editors/framework/WidgetMessageBoxes.h"
 #include "updater/KorvanGsm3UpdaterMain.h"
 #include "workflows/ProgramPaths.h"
 #include "workflows/UpdaterIni.h"

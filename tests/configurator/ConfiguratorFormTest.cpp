@@ -18,9 +18,9 @@
 #include "config/Settings.h"
 #include "config/SettingsFile.h"
 #include "config/SettingsXml.h"
-#include "editors/CspSettings.h"
-#include "editors/OnlineSettings.h"
-#include "editors/SettingsPanel.h"
+#include "editors/groups/CspSettings.h"
+#include "editors/groups/OnlineSettings.h"
+#include "editors/framework/SettingsPanel.h"
 
 namespace {
 

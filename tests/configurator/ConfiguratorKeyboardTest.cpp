@@ -17,7 +17,7 @@
 #include <functional>
 
 #include "ConfiguratorWindowRig.h"
-#include "editors/SettingsPanel.h"
+#include "editors/framework/SettingsPanel.h"
 
 namespace {
 

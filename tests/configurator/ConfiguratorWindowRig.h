@@ -15,9 +15,9 @@
 #include "FakeKorvan.h"
 #include "configurator/KorvanGsm3ConfigMain.h"
 #include "configurator/StatusTextLabel.h"
-#include "editors/PanelCaption.h"
+#include "editors/framework/PanelCaption.h"
 #include "device/VexaController.h"
-#include "editors/MainSettings.h"
+#include "editors/groups/MainSettings.h"
 #include "workflows/ConfiguratorSession.h"
 #include "workflows/MessageBoxes.h"
 
