@@ -74,3 +74,22 @@ QString CliImageKindMismatch(const TCliImage& image, TCliImageKind kind) {
   return text.arg(image.File).arg(image.Size).arg(cliBootImageMaxSize) +
          QStringLiteral(" Не перепутаны ли --main и --boot?");
 }
+
+std::optional<int> CliCheckUpdateImages(const TCliUpdateImages& images, bool force,
+                                        const std::function<void(const QString&)>& say) {
+  if (CliExplainUnusableImage(images.Main, UpdaterText::MainBinFileName) ||
+      CliExplainUnusableImage(images.Boot, UpdaterText::BootBinFileName))
+    return cliFailed;
+  say(QStringLiteral("Основная программа (--main): %1: %2").arg(images.Main.File, CliImageSummary(images.Main)));
+  say(QStringLiteral("Загрузчик (--boot): %1: %2").arg(images.Boot.File, CliImageSummary(images.Boot)));
+  bool refused = false;
+  for (const QString& why : {CliImageKindMismatch(images.Main, TCliImageKind::Main),
+                             CliImageKindMismatch(images.Boot, TCliImageKind::Boot)}) {
+    if (why.isEmpty()) continue;
+    CliError(force ? QStringLiteral("Внимание: %1 Устанавливается по --force.").arg(why)
+                   : why + QStringLiteral(" Ничего не установлено; --force устанавливает всё равно."));
+    refused = refused || !force;
+  }
+  if (refused) return cliUsage;
+  return std::nullopt;
+}

@@ -6,6 +6,8 @@
 // the bootloader.
 #include <QJsonObject>
 #include <QString>
+#include <functional>
+#include <optional>
 
 enum class TCliImageKind { Boot, Main };
 
@@ -31,3 +33,16 @@ QString CliImageSummary(const TCliImage& image);
 QJsonObject CliImageJson(const TCliImage& image);
 // Why Image cannot be of Kind (empty when it can).
 QString CliImageKindMismatch(const TCliImage& image, TCliImageKind kind);
+
+// The images of an update as given, checked before anything goes to the
+// device: each must carry a version, and its size must fit the kind of program
+// it is given as.
+struct TCliUpdateImages {
+  TCliImage Main, Boot;
+};
+
+// Says what each image is (through Say), explains what is wrong on standard
+// error; nothing when the images may be installed, else the exit code.
+// Force installs images whose size does not fit their kind, with a warning.
+std::optional<int> CliCheckUpdateImages(const TCliUpdateImages& images, bool force,
+                                        const std::function<void(const QString&)>& say);

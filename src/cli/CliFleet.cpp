@@ -14,6 +14,7 @@
 
 #include "cli/CliCommand.h"
 #include "cli/CliConfiguration.h"
+#include "cli/CliFirmwareImage.h"
 #include "cli/CliFleetAccounts.h"
 #include "cli/CliFleetDisplay.h"
 #include "cli/CliFleetPorts.h"
@@ -52,12 +53,15 @@ struct TFleetCommonOptions {
 };
 
 const QStringList commonDescription{
-    QStringLiteral("Без --port и --ports — все Korvan GSM III на USB; --port можно указать несколько раз. Без "
+    QStringLiteral("Без --port и --ports — порт из KORVAN_PORT, когда он задан, иначе все Korvan GSM III на USB; "
+                   "--port можно указать несколько раз. Без "
                    "--wait-next все найденные устройства обслуживаются одновременно; ошибка одного не "
                    "останавливает остальные."),
     QStringLiteral("--wait — для каждого устройства; --timeout — предел всей работы (с --wait-next только "
-                   "когда указан); --log ФАЙЛ — протокол каждого устройства в ФАЙЛ-ПОРТ (fleet.log -> "
-                   "fleet-ttyACM0.log), в самом ФАЙЛ — какой протокол у какого устройства."),
+                   "когда указан); --log ФАЙЛ — протокол каждого устройства в файл рядом, названный по последней части "
+                   "имени порта по расположению (fleet.log -> fleet-pci-0000:00:14.0-usb-0:1.2:1.0.log; для "
+                   "--port /tmp/fleet/port1 — fleet-port1.log), в самом ФАЙЛ — какой протокол у какого "
+                   "устройства."),
     QStringLiteral("Код выхода 0, только когда ни одно устройство не завершилось ошибкой и хотя бы одно "
                    "обслужено.")};
 
@@ -79,10 +83,12 @@ const TFleetCommand writeCommand{
 
 const TFleetCommand updateCommand{
     QStringLiteral("fleet update"),
-    QStringLiteral("--main ОСНОВНАЯ.bin --boot ЗАГРУЗЧИК.bin [--wait-next [--again]] [--report ФАЙЛ] "
+    QStringLiteral("--main ОСНОВНАЯ.bin --boot ЗАГРУЗЧИК.bin [--force] [--wait-next [--again]] [--report ФАЙЛ] "
                    "[--port PATH ...] [--ports ШАБЛОН]"),
     {QStringLiteral("Обновляет программное обеспечение каждого устройства, как update: загрузчик, когда он "
-                    "старше, затем основная программа, затем проверка версии.")},
+                    "старше, затем основная программа, затем проверка версии."),
+     QStringLiteral("Образы проверяются до первого устройства: образ, размер которого не подходит к виду "
+                    "программы, не устанавливается без --force.")},
     60};
 
 // The device's own protocol log next to FILE of --log: fleet.log -> fleet-port1.log.
@@ -206,13 +212,6 @@ int RunFleet(const TCliArguments& cl, const TFleetCommonOptions& common, TFleetA
   return complete && run.FailedCount() == 0 && run.DoneCount() > 0 ? cliOk : cliFailed;
 }
 
-// Prints an image's problem the way korvan-cli update does; true when the image is usable.
-bool ImageUsable(const QString& file) {
-  if (!UpdaterImageVersion(file).isEmpty()) return true;
-  CliError(UpdaterText::FileMissing.arg(QFileInfo(file).fileName()));
-  return false;
-}
-
 int RunFleetWrite(const QStringList& args) {
   TCliArguments cl(writeCommand.Name, writeCommand.Synopsis, writeCommand.Description + commonDescription);
   const QCommandLineOption verifyOption(
@@ -273,9 +272,9 @@ int RunFleetUpdate(const QStringList& args) {
   TCliArguments cl(updateCommand.Name, updateCommand.Synopsis, updateCommand.Description + commonDescription);
   const QCommandLineOption mainOption("main", QStringLiteral("образ основной программы"), QStringLiteral("ФАЙЛ"));
   const QCommandLineOption bootOption("boot", QStringLiteral("образ загрузчика"), QStringLiteral("ФАЙЛ"));
+  const QCommandLineOption forceOption("force", QStringLiteral("установить образ и тогда, когда его размер не подходит"));
   TFleetCommonOptions common;
-  cl.AddOption(mainOption);
-  cl.AddOption(bootOption);
+  for (const auto& option : {mainOption, bootOption, forceOption}) cl.AddOption(option);
   common.AddTo(cl);
   cl.SetDefaultWait(updateCommand.DefaultWait);
   if (auto rc = cl.Parse(args, 0, 0)) return *rc;
@@ -286,7 +285,9 @@ int RunFleetUpdate(const QStringList& args) {
   options.BootFile = QFileInfo(cl.Value(bootOption)).absoluteFilePath();
   if (cl.Value(mainOption).isEmpty() || cl.Value(bootOption).isEmpty())
     return cl.UsageError(QStringLiteral("Нужны --main и --boot"));
-  if (!ImageUsable(options.MainFile) || !ImageUsable(options.BootFile)) return cliFailed;
+  // Checked once for the whole fleet, before any device is touched.
+  const TCliUpdateImages images{CliReadImage(cl.Value(mainOption)), CliReadImage(cl.Value(bootOption))};
+  if (auto rc = CliCheckUpdateImages(images, cl.IsSet(forceOption), CliOut)) return *rc;
   options.WaitSeconds = cl.Global().WaitSeconds;
   TFleetAccounts noAccounts;
   return RunFleet(cl, common, noAccounts, [&](const TFleetPort& port, const QString& log) {

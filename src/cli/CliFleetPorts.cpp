@@ -28,10 +28,20 @@ bool Contains(const std::vector<TFleetPort>& ports, const TFleetPort& port) {
   return std::find(ports.begin(), ports.end(), port) != ports.end();
 }
 
+// Whether Port leads to a terminal one of Ports leads to already: two names
+// of one device (the package's /dev/korvan-gsm3 and /dev/ttyACM0, or a link
+// named and matched by a pattern) would give it two controllers.
+bool SameTerminalListed(const std::vector<TFleetPort>& ports, const TFleetPort& port) {
+  const QString terminal = QFileInfo(port.OpenPath()).canonicalFilePath();
+  return !terminal.isEmpty() && std::any_of(ports.begin(), ports.end(), [&](const TFleetPort& p) {
+           return QFileInfo(p.OpenPath()).canonicalFilePath() == terminal;
+         });
+}
+
 }  // namespace
 
 QString TFleetPort::Label() const {
-  if (ByPath.isEmpty() || ByPath == Port) return Port;
+  if (ByPath.isEmpty() || ByPath == QFileInfo(Port).absoluteFilePath()) return Port;
   return QStringLiteral("%1 (%2)").arg(Port, QFileInfo(ByPath).fileName());
 }
 
@@ -66,7 +76,7 @@ std::vector<TFleetPort> TFleetPortSource::Present() {
   } else {
     for (const QString& port : FPorts) {
       const TFleetPort named{port, FleetByPathName(port)};
-      if (QFileInfo::exists(port) && !Contains(present, named)) present.push_back(named);
+      if (QFileInfo::exists(port) && !SameTerminalListed(present, named)) present.push_back(named);
     }
     if (!FPattern.isEmpty()) {
       const QFileInfo pattern(FPattern);
@@ -75,7 +85,7 @@ std::vector<TFleetPort> TFleetPortSource::Present() {
         matches.push_back({match.filePath(), FleetByPathName(match.filePath())});
       SortByName(matches);
       for (const TFleetPort& port : matches)
-        if (!Contains(present, port)) present.push_back(port);
+        if (!SameTerminalListed(present, port)) present.push_back(port);
     }
   }
   FKnown = present;

@@ -46,8 +46,8 @@ void PrintToolHelp() {
   std::sort(commands.begin(), commands.end(),
             [](const TCliCommand& a, const TCliCommand& b) { return a.Name < b.Name; });
   for (const auto& c : commands) CliOut(QStringLiteral("  %1 %2").arg(c.Name, -14).arg(c.Summary));
-  CliOut(QStringLiteral("Общие параметры команд с устройством, до или после команды: --port PATH, --log FILE, "
-                        "--wait SECONDS, --timeout SECONDS (по умолчанию %1)")
+  CliOut(QStringLiteral("Общие параметры команд с устройством (и diff --device), до или после команды: "
+                        "--port PATH, --log FILE, --wait SECONDS, --timeout SECONDS (по умолчанию %1)")
              .arg(cliDefaultTimeoutSeconds));
   CliOut(QStringLiteral("  -V, --version  версия программы"));
   CliOut(QStringLiteral("Коды выхода: 0 успех, 1 ошибка или различие, 2 неправильный вызов."));
@@ -61,10 +61,13 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName("korvan-cli");
   // Every failure of the user's files and ports is printed with its reason.
   ErrLogSkipsUserErrors = true;
-  // The parsers' own messages (a missing value ...) in Russian.
-  QTranslator qtTexts;
-  if (qtTexts.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QCoreApplication::installTranslator(&qtTexts);
+  // The parsers' own messages (a missing value ...) and the serial port's
+  // (a port another program holds) in Russian.
+  QTranslator qtTexts, serialPortTexts;
+  const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  if (qtTexts.load(QStringLiteral("qtbase_ru"), translations)) QCoreApplication::installTranslator(&qtTexts);
+  if (serialPortTexts.load(QStringLiteral("qtserialport_ru"), translations))
+    QCoreApplication::installTranslator(&serialPortTexts);
   QStringList args = QCoreApplication::arguments().mid(1);
   const std::optional<QStringList> leading = CliTakeLeadingGlobalOptions(args);
   if (!leading) return cliUsage;

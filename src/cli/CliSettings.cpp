@@ -228,7 +228,7 @@ int RunSet(const QStringList& args) {
     }
     CliError(NotConfigurationBlockWarning(why));
   }
-  if (fromJson) return CliSetFromJson(file, tree, cl.Value(fromJsonOption));
+  if (fromJson) return CliSetFromJson(file, tree, cl.Value(fromJsonOption), cl.IsSet(forceOption));
 
   // Every value is checked before any is stored: a refused value writes nothing.
   std::vector<std::pair<TSetting*, TSettingValue>> changes;
@@ -301,6 +301,6 @@ TCliCommandRegistrar setCommand{
 TCliCommandRegistrar keysCommand{
     TCliCommand{"keys", QStringLiteral("все ключи параметров: тип, пределы, значение по умолчанию"), RunKeys}};
 TCliCommandRegistrar diffCommand{
-    TCliCommand{"diff", QStringLiteral("сравнить два файла конфигурации"), RunDiff}};
+    TCliCommand{"diff", QStringLiteral("сравнить два файла конфигурации или файл с устройством"), RunDiff}};
 
 }  // namespace

@@ -31,6 +31,11 @@ const QString msgDiffersFromBlock =
 const QString msgError = QStringLiteral("%1 = %2: %3");
 const QString msgNothingWritten = QStringLiteral("Файл %1 не изменён: ошибок %2.");
 const QString msgSchemaFailed = QStringLiteral("Ошибка инициализации параметров");
+const QString msgBlockSize =
+    QStringLiteral("\"block\": %1 байт вместо 4096, это не блок конфигурации (--force записывает его всё равно)");
+const QString msgBlockSizeForced = QStringLiteral("Внимание: \"block\": %1 байт вместо 4096, записывается по --force");
+const QString msgBlockChecksum =
+    QStringLiteral("Внимание: \"block\": контрольная сумма не совпадает, файл получает блок как есть");
 
 QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
@@ -141,11 +146,14 @@ std::string CliSettingsBlockNote(const QString& file, const TSettingsList& tree)
   return ",\n{\"block\":\"" + CliHex(bytes).toStdString() + "\"}";
 }
 
-int CliSetFromJson(const QString& file, TSettingsList& tree, const QString& source) {
+int CliSetFromJson(const QString& file, TSettingsList& tree, const QString& source, bool force) {
   QJsonDocument document;
   if (!CliReadJson(source, document)) return cliUsage;
   QStringList errors;
   const TDocument doc = ItemsOf(document, errors);
+  // A block is written as it stands: one that cannot be a configuration block
+  // only when forced.
+  if (doc.Block && doc.Block->size() != settingsBlockSize && !force) errors << msgBlockSize.arg(doc.Block->size());
 
   // With a block, the document is a whole file: it is checked against the block.
   TSettingsList blockTree;
@@ -208,6 +216,11 @@ int CliSetFromJson(const QString& file, TSettingsList& tree, const QString& sour
   TByteArray block;
   if (doc.Block) {
     block = *doc.Block;
+    // A file reproduced exactly, also a forced or damaged one, with a word.
+    if (block.size() != settingsBlockSize)
+      CliError(msgBlockSizeForced.arg(block.size()));
+    else if (!IsSettingsBlock(block))
+      CliError(msgBlockChecksum);
   } else {
     for (const TChange& c : changes) {
       if (c.Value) StoreSettingValue(*c.Node, *c.Value);

@@ -21,6 +21,7 @@ std::string CliSettingsBlockNote(const QString& file, const TSettingsList& tree)
 
 // Applies the JSON document Source (a file name, "-" for standard input) to
 // Tree, loaded from File, and saves File. Every key and value is checked first;
-// all errors are printed (key, value, reason) and nothing is written. Returns
-// the exit code.
-int CliSetFromJson(const QString& file, TSettingsList& tree, const QString& source);
+// all errors are printed (key, value, reason) and nothing is written. A
+// document's "block" that is not 4096 bytes is written only with Force.
+// Returns the exit code.
+int CliSetFromJson(const QString& file, TSettingsList& tree, const QString& source, bool force);

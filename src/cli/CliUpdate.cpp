@@ -84,33 +84,8 @@ public:
   }
 };
 
-// The images as given, checked before anything goes to the device: each must
-// carry a version, and its size must fit the kind of program it is given as.
-struct TUpdateImages {
-  TCliImage Main, Boot;
-};
-
-// Nothing when the images may be installed, else the exit code.
-std::optional<int> CheckImages(const TUpdateImages& images, bool force, const std::function<void(const QString&)>& say) {
-  if (CliExplainUnusableImage(images.Main, UpdaterText::MainBinFileName) ||
-      CliExplainUnusableImage(images.Boot, UpdaterText::BootBinFileName))
-    return cliFailed;
-  say(QStringLiteral("Основная программа (--main): %1: %2").arg(images.Main.File, CliImageSummary(images.Main)));
-  say(QStringLiteral("Загрузчик (--boot): %1: %2").arg(images.Boot.File, CliImageSummary(images.Boot)));
-  bool refused = false;
-  for (const QString& why : {CliImageKindMismatch(images.Main, TCliImageKind::Main),
-                             CliImageKindMismatch(images.Boot, TCliImageKind::Boot)}) {
-    if (why.isEmpty()) continue;
-    CliError(force ? QStringLiteral("Внимание: %1 Устанавливается по --force.").arg(why)
-                   : why + QStringLiteral(" Ничего не установлено; --force устанавливает всё равно."));
-    refused = refused || !force;
-  }
-  if (refused) return cliUsage;
-  return std::nullopt;
-}
-
 // The closing line of an update: what went into the device and how long it took.
-QString UpdateSummary(const std::vector<TCliTransferDone>& transfers, const TUpdateImages& images, qint64 ms) {
+QString UpdateSummary(const std::vector<TCliTransferDone>& transfers, const TCliUpdateImages& images, qint64 ms) {
   QStringList parts;
   for (const TCliTransferDone& t : transfers) {
     if (t.Command == dcUploadBootData)
@@ -147,8 +122,8 @@ int RunUpdate(const QStringList& args) {
 
   QElapsedTimer started;
   started.start();
-  const TUpdateImages images{CliReadImage(mainFile), CliReadImage(bootFile)};
-  if (auto rc = CheckImages(images, cl.IsSet(forceOption), say)) return *rc;
+  const TCliUpdateImages images{CliReadImage(mainFile), CliReadImage(bootFile)};
+  if (auto rc = CliCheckUpdateImages(images, cl.IsSet(forceOption), say)) return *rc;
 
   TUpdaterIni ini;
   ini.ProgramFolder = QFileInfo(mainFile).absolutePath();

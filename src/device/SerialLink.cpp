@@ -7,6 +7,13 @@
 
 #include "device/DeviceErrors.h"
 
+namespace {
+
+// The longest a close waits for queued bytes: a few lines at 38400 baud.
+constexpr int msFlushOnClose = 500;
+
+}  // namespace
+
 TQtSerialLink::TQtSerialLink(QObject* parent) : TSerialLink(parent), FPort(std::make_unique<QSerialPort>()) {
   connect(FPort.get(), &QSerialPort::readyRead, this, &TQtSerialLink::OnReadyRead);
   connect(FPort.get(), &QSerialPort::errorOccurred, this,
@@ -45,6 +52,9 @@ bool TQtSerialLink::Open(const QString& portName) {
 }
 
 void TQtSerialLink::Close() {
+  // What is still queued (the line that ends a cancelled transfer) goes out
+  // first: a program that closes the port right after it would lose it.
+  if (FPort->isOpen() && FPort->bytesToWrite() > 0) FPort->waitForBytesWritten(msFlushOnClose);
   if (FPort->isOpen()) FPort->close();
   FPort->clearError();
 }

@@ -137,6 +137,11 @@ public:
   // without reporting and the controller is ready for the next command. False
   // when none was in progress.
   bool CancelTransfer();
+  // Gives up the outstanding command whose answer the owner no longer waits
+  // for (a command without an answer time-out that the device never
+  // answered): nothing is sent, nothing is outstanding afterwards, and the
+  // reader stays off until the next command.
+  void AbandonCommand();
 
   // State the owner reads when an event arrives.
   uint32_t DeviceState() const { return FDeviceState; }

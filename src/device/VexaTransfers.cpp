@@ -105,6 +105,22 @@ bool TVexaController::DownloadCid2Epaf(const QString& fileName) {
 bool TVexaController::UploadMain(const QString& fileName) { return UploadFile(fileName, dcUploadMain, "UPLOAD_MAIN"); }
 bool TVexaController::UploadBoot(const QString& fileName) { return UploadFile(fileName, dcUploadBoot, "UPLOAD_BOOT"); }
 
+void TVexaController::AbandonCommand() {
+  GuardedCall("TVexaController.AbandonCommand", [&] {
+    FAnswerTimer.stop();
+    // Back to lines, with nothing outstanding; the reader stays off until the
+    // next command.
+    FCommand = dcNone;
+    FPortState = (FPortState & ~psWaiting) | psAnswered;
+    if (FDataPacket) {
+      FDataPacket->SetAutoEnable(false);
+      FDataPacket->SetEnabled(false);
+      FDataPacket->SetEndString(lineEnd);
+      FDataPacket->SetTimeoutTicks(ticksDefault);
+    }
+  });
+}
+
 bool TVexaController::CancelTransfer() {
   return GuardedCall("TVexaController.CancelTransfer", false, [&] {
     const bool starting = (FPortState & psWaiting) && WaitsForTransferStart(FCommand);
@@ -114,17 +130,8 @@ bool TVexaController::CancelTransfer() {
     FDownloadPause.stop();
     FDownloadPending = false;
     if (FProtocol) FProtocol->Abort();
-    // Back to lines, with nothing outstanding. The reader stays off until the
-    // next command: what the device says about the ended transfer is no
-    // answer to that command.
-    FCommand = dcNone;
-    FPortState = (FPortState & ~psWaiting) | psAnswered;
-    if (FDataPacket) {
-      FDataPacket->SetAutoEnable(false);
-      FDataPacket->SetEnabled(false);
-      FDataPacket->SetEndString(lineEnd);
-      FDataPacket->SetTimeoutTicks(ticksDefault);
-    }
+    // What the device says about the ended transfer is no answer to the next command.
+    AbandonCommand();
     // A device that refused or ignored the transfer command has taken the
     // receiver's "C" requests (and the CAN CAN) into its command line: the
     // line end closes that line, so the next command arrives on its own.

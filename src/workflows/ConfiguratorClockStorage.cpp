@@ -65,8 +65,13 @@ void TConfiguratorSession::StorageFormatUnanswered() {
   FinishTask(false);
 }
 
+// Nothing from the device for the silence bound: "storage_format" is given up,
+// so the next command is not refused as if it were still outstanding.
 void TConfiguratorSession::OnStorageSilenceTimer() {
-  GuardedCall("TKorvanGsm3ConfigMainForm.OnStorageSilenceTimer", [&] { StorageFormatUnanswered(); });
+  GuardedCall("TKorvanGsm3ConfigMainForm.OnStorageSilenceTimer", [&] {
+    Controller->AbandonCommand();
+    StorageFormatUnanswered();
+  });
 }
 
 // The progress of clearing comes as trace lines "#STORAGE:FORMAT n%".

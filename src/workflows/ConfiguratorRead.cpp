@@ -47,9 +47,13 @@ void TConfiguratorSession::LoadParameters() {
 // the transfer delivered its file.
 bool TConfiguratorSession::ReadTransferFailed() {
   if (!Controller->IsConnected()) {
+    // Unplugged, the state says so; a device still on its port dropped the
+    // transfer and is being asked again: the read failed all the same.
+    const bool present = Controller->DeviceState() & dsFound;
     FConnected = false;
     StopBlink();
     ShowCurrentState();
+    if (present) ShowBox(Text(txtReadFailed), TMsgIcon::Error);
     ReadEnded(false);
     return true;
   }

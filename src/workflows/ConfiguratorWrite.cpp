@@ -74,10 +74,14 @@ void TConfiguratorSession::SetParameters() {
 void TConfiguratorSession::ContinueWrite() {
   if (Step == TStep::WriteSettings) QFile::remove(TempSettingsFile());
   if (!Controller->IsConnected()) {
+    // A device still on its port dropped the transfer (no go-ahead in time)
+    // and is being asked for its version again: the write failed all the same.
+    const bool present = Controller->DeviceState() & dsFound;
     FConnected = false;
     StopBlink();
     SetBusy(false);
     ShowCurrentState();
+    if (present) ShowBox(Text(txtWriteFailed), TMsgIcon::Error);
     return EndWrite(false);
   }
   if (TransferTimedOut || !Controller->AnswerOk() || Controller->LastCommand() != (Step == TStep::WriteSettings

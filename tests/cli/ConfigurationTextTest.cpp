@@ -194,6 +194,14 @@ TEST_F(CliText, UnchangedValuesPassAndTheBlockMustAgree) {
   EXPECT_EQ(edited.ExitCode, 1);
   EXPECT_TRUE(edited.Err.contains(QStringLiteral("ACCOUNT = 20001: не совпадает с \"block\""))) << edited.Err.toStdString();
   EXPECT_EQ(Bytes(a), before);
+
+  // A block that cannot be a configuration block is written only when forced.
+  const TRun cut = Run({"set", a, "--from-json", "-"}, R"([{"block":"00"}])");
+  EXPECT_EQ(cut.ExitCode, 1);
+  EXPECT_TRUE(cut.Err.contains(QStringLiteral("\"block\": 1 байт вместо 4096"))) << cut.Err.toStdString();
+  EXPECT_EQ(Bytes(a), before);
+  EXPECT_EQ(Run({"set", a, "--from-json", "-", "--force"}, R"([{"block":"00"}])").ExitCode, 0);
+  EXPECT_EQ(Bytes(a), QByteArray(1, '\0'));
 }
 
 // tables show --json imported into a new file gives the same bytes: order,

@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "FirmwareImageFixture.h"
+
 namespace {
 
 struct TRun {
@@ -34,6 +36,8 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(Dir.isValid());
     ASSERT_EQ(Cli(Dir.path(), {"new", File("site.KorvanCnf")}).ExitCode, 0);
+    ASSERT_TRUE(Write(File("main.bin"), MakeFirmwareImage("3.1.0.9", 70000)));
+    ASSERT_TRUE(Write(File("boot.bin"), MakeFirmwareImage("3.1.0.3", 8000)));
     QDir(Dir.path()).mkdir("none");
   }
   QString File(const QString& name) const { return Dir.filePath(name); }
@@ -47,8 +51,10 @@ TEST_F(FleetArguments, WrongCallsAreRefusedWithTheReason) {
     QStringList Args;
     int ExitCode;
     const char* Err;
+    bool ImagesShown = false;  // what each firmware image is, on standard output
   };
   const QString site = File("site.KorvanCnf");
+  const QString main = File("main.bin"), boot = File("boot.bin");
   const TCase cases[] = {
       {{"fleet"}, 2, "Нужна команда: fleet write или fleet update"},
       {{"fleet", "erase"}, 2, "Неизвестная команда: fleet erase"},
@@ -61,8 +67,11 @@ TEST_F(FleetArguments, WrongCallsAreRefusedWithTheReason) {
       {{"fleet", "write", File("absent.KorvanCnf")}, 1, "Отсутствует файл конфигурации"},
       {{"fleet", "write", site}, 1, "Не найдено ни одного Korvan GSM III"},
       {{"fleet", "update", "--main", File("m.bin")}, 2, "Нужны --main и --boot"},
-      {{"fleet", "update", "--main", File("m.bin"), "--boot", File("b.bin")}, 1,
-       "Не обнаружен файл программного обеспечения Korvan GSM III! (m.bin)"},
+      {{"fleet", "update", "--main", File("m.bin"), "--boot", boot}, 1, "не найден"},
+      {{"fleet", "update", "--main", boot, "--boot", main}, 2, "не может быть основной программой (--main)", true},
+      {{"fleet", "update", "--main", main, "--boot", main}, 2, "не может быть загрузчиком (--boot)", true},
+      {{"fleet", "update", "--main", boot, "--boot", main, "--force"}, 1, "Не найдено ни одного Korvan GSM III",
+       true},
       {{"devices"}, 1, "Не найдено ни одного Korvan GSM III"},
   };
   for (const TCase& c : cases) {
@@ -70,7 +79,10 @@ TEST_F(FleetArguments, WrongCallsAreRefusedWithTheReason) {
     const TRun r = Cli(Dir.path(), c.Args + NoPorts());
     EXPECT_EQ(r.ExitCode, c.ExitCode) << r.Err.toStdString();
     EXPECT_TRUE(r.Err.contains(QString::fromUtf8(c.Err))) << r.Err.toStdString();
-    EXPECT_EQ(r.Out, "");
+    if (c.ImagesShown)
+      EXPECT_TRUE(r.Out.startsWith(QStringLiteral("Основная программа (--main): "))) << r.Out.toStdString();
+    else
+      EXPECT_EQ(r.Out, "");
   }
 }
 

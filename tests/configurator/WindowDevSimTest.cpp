@@ -87,7 +87,7 @@ TEST(ConfiguratorWindowDevSim, FailedTransferLeavesTheDeviceReadyForTheNextOne) 
     const char* Fault;
     QAction* TKorvanGsm3ConfigMainForm::*Action;
     const char* DoneText;
-    const char* FailText;  // the status after the failure; null: the device is asked again and shown connected
+    const char* FailText;  // the status after the failure, or the box when the device is asked again
   };
   const TCase cases[] = {
       {"tables download refused", "main-unknown=DOWNLOAD_CID2EPAF", &TKorvanGsm3ConfigMainForm::ReadAction,
@@ -95,7 +95,7 @@ TEST(ConfiguratorWindowDevSim, FailedTransferLeavesTheDeviceReadyForTheNextOne) 
       {"settings download unanswered", "silent=DOWNLOAD_SETTINGS", &TKorvanGsm3ConfigMainForm::ReadAction,
        "Чтение конфигурации завершено", "Ошибочное завершение чтения конфигурации"},
       {"upload refused", "refuse-upload", &TKorvanGsm3ConfigMainForm::WriteAction, "Запись конфигурации завершена",
-       nullptr},
+       "Ошибочное завершение записи"},
   };
   UseShortDeviceWaits();
   for (const TCase& c : cases) {
@@ -108,9 +108,9 @@ TEST(ConfiguratorWindowDevSim, FailedTransferLeavesTheDeviceReadyForTheNextOne) 
     w.Boxes.Answers = {TMsgButton::Yes};
     EXPECT_EQ(w.Click(action), false);
     EXPECT_FALSE(w.Form->Session()->Busy());
-    if (c.FailText) {
-      EXPECT_EQ(w.Form->StateStatus->text(), QString::fromUtf8(c.FailText));
-    }
+    EXPECT_TRUE(w.Form->StateStatus->text() == QString::fromUtf8(c.FailText) ||
+                w.BoxTexts().contains(QString::fromUtf8(c.FailText)))
+        << w.Form->StateStatus->text().toStdString() << " | " << w.BoxTexts().join('|').toStdString();
     EXPECT_TRUE(w.Log().contains(" OUT: CAN CAN\r\n")) << w.Log().toStdString();
 
     sim.Command("clear");
@@ -124,7 +124,8 @@ TEST(ConfiguratorWindowDevSim, FailedTransferLeavesTheDeviceReadyForTheNextOne) 
 }
 
 // A device that never answers "storage_format" (nor sends a trace line) ends
-// the clearing after 60 s of silence; the window can be closed again.
+// the clearing after 60 s of silence; the window can be closed again, and the
+// next command is not refused as if the clearing were still outstanding.
 TEST(ConfiguratorWindowDevSim, ClearStorageWithoutAnyAnswerEndsAfterItsSilence) {
   UseShortDeviceWaits();
   TDevSim sim({"--fault", "silent=storage_format"});
@@ -137,6 +138,9 @@ TEST(ConfiguratorWindowDevSim, ClearStorageWithoutAnyAnswerEndsAfterItsSilence) 
   EXPECT_EQ(w.Form->StateStatus->text(),
             QStringLiteral("Не получен ответ от Korvan GSM III. Переподключите Korvan GSM III."));
   EXPECT_TRUE(w.Form->NewAction->isEnabled());
+  sim.Command("clear");
+  w.Boxes.Shown.clear();
+  EXPECT_EQ(w.Click(w.Form->ReadAction), true) << w.Log().toStdString();
   w.Form->show();
   EXPECT_TRUE(w.Form->close());
 }

@@ -299,6 +299,29 @@ TEST(CliDevice, RefusedUploadEndsTheWrite) {
                  QStringLiteral("Korvan GSM III не начал приём файла на команду UPLOAD_CID2EPAF")});
 }
 
+// The program that ends a failed transfer tells the device so before it
+// closes the port: the next program's command reaches a listening device.
+TEST(CliDevice, FailedTransferLeavesTheDeviceReadyForTheNextProgram) {
+  struct TCase {
+    const char* Fault;
+    QStringList Command;
+  };
+  const TCase cases[] = {{"silent=DOWNLOAD_SETTINGS", {"read", "OUT"}}, {"refuse-upload", {"write", "FILE"}}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Fault);
+    TDevSim sim({"--fault", c.Fault});
+    ASSERT_TRUE(sim.Ready);
+    SaveTestConfiguration(sim.File("in.KorvanCnf"));
+    QStringList args = c.Command;
+    args.replaceInStrings("FILE", sim.File("in.KorvanCnf"));
+    args.replaceInStrings("OUT", sim.File("out.KorvanCnf"));
+    EXPECT_EQ(sim.Cli(args).ExitCode, 1);
+    sim.Control("clear");
+    const TCliRun again = sim.Cli(args);
+    EXPECT_EQ(again.ExitCode, 0) << again.Err.toStdString();
+  }
+}
+
 TEST(CliDevice, TablesOverTheDeviceLimitAreRefusedBeforeAnythingIsSent) {
   TDevSim sim;
   ASSERT_TRUE(sim.Ready);
@@ -346,7 +369,7 @@ TEST(CliDevice, APortThatCannotBeOpenedIsReportedWithTheReason) {
   };
   std::unique_ptr<QSerialPort> holder;
   const TCase cases[] = {
-      {"another program holds the port", sim.Port, {"Permission error while locking the device"}, false,
+      {"another program holds the port", sim.Port, {"Ошибка доступа в процессе блокировки устройства"}, false,
        [&] {
          holder = std::make_unique<QSerialPort>();
          holder->setPortName(pty);

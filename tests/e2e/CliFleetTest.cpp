@@ -92,12 +92,6 @@ public:
   QString Out, Err;
 };
 
-// A word for the simulator's standard input, sent before the test goes on.
-void Control(TDevSim& sim, const QString& word) {
-  sim.Control(word);
-  sim.Sim.waitForBytesWritten(5000);
-}
-
 bool WaitUntil(const std::function<bool()>& done, int ms = 10000) {
   QElapsedTimer waited;
   waited.start();
@@ -137,6 +131,14 @@ TEST(CliFleet, DevicesListsEveryDeviceWithoutChangingIt) {
   }
   // Asked, not restarted: the bootloader is still running.
   EXPECT_FALSE(fleet.Sims[1]->WaitForLog("off the bus", 300));
+
+  // Two names of one device (a second link, and the pattern again) give it one line.
+  const QString alias = fleet.File("alias");
+  ASSERT_TRUE(QFile::link(fleet.Sims[0]->Port, alias));
+  const TCliRun once = fleet.Cli({"devices", "--json", "--port", fleet.Sims[0]->Port, "--port", alias});
+  EXPECT_EQ(QJsonDocument::fromJson(once.Out.toUtf8()).array().size(), 1) << once.Out.toStdString();
+  const TCliRun matched = fleet.Cli({"devices", "--json", "--port", alias, "--ports", fleet.Pattern()});
+  EXPECT_EQ(QJsonDocument::fromJson(matched.Out.toUtf8()).array().size(), 3) << matched.Out.toStdString();
 
   const TCliRun text = fleet.Cli({"devices", "--port", fleet.Sims[0]->Port, "--port", fleet.File("absent")});
   EXPECT_EQ(text.ExitCode, 1);
@@ -252,7 +254,7 @@ TEST(CliFleet, WaitNextServesDevicesAsTheyArePluggedIn) {
   ASSERT_TRUE(fleet.Ready());
   const QString site = fleet.NewConfiguration();
   const QString first = fleet.Sims[0]->Port, second = fleet.Sims[1]->Port;
-  Control(*fleet.Sims[1], "unplug");
+  fleet.Sims[1]->Control("unplug");
   ASSERT_TRUE(WaitUntil([&] { return !QFileInfo::exists(second); }));
   const QString report = fleet.File("report.jsonl");
   QProcess cli;
@@ -260,15 +262,15 @@ TEST(CliFleet, WaitNextServesDevicesAsTheyArePluggedIn) {
                     "--ports", fleet.Pattern()});
   TOutput output(cli);
   ASSERT_TRUE(output.WaitFor(QStringLiteral("Отключите Korvan GSM III: %1").arg(first))) << output.All().toStdString();
-  Control(*fleet.Sims[0], "unplug");
+  fleet.Sims[0]->Control("unplug");
   ASSERT_TRUE(output.WaitFor(QStringLiteral("Отключён: %1").arg(first))) << output.All().toStdString();
   ASSERT_TRUE(output.WaitFor(QStringLiteral("Подключите следующий Korvan GSM III")));
-  Control(*fleet.Sims[1], "plug");
+  fleet.Sims[1]->Control("plug");
   ASSERT_TRUE(output.WaitFor(QStringLiteral("Отключите Korvan GSM III: %1").arg(second))) << output.All().toStdString();
   // The same device again: same socket, the account it was given.
-  Control(*fleet.Sims[1], "unplug");
+  fleet.Sims[1]->Control("unplug");
   ASSERT_TRUE(output.WaitFor(QStringLiteral("Отключён: %1").arg(second)));
-  Control(*fleet.Sims[1], "plug");
+  fleet.Sims[1]->Control("plug");
   ASSERT_TRUE(output.WaitFor(QStringLiteral("Отключите Korvan GSM III: %1").arg(second), 2))
       << output.All().toStdString();
   ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
@@ -289,7 +291,7 @@ TEST(CliFleet, WaitNextServesDevicesAsTheyArePluggedIn) {
     EXPECT_EQ(JsonLine(lines[i])["result"].toString(), results[i]);
     EXPECT_EQ(JsonLine(lines[i])["account"].toInt(), 300 + std::min(i, 1));
   }
-  Control(*fleet.Sims[0], "plug");
+  fleet.Sims[0]->Control("plug");
   EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(first); }));
   EXPECT_EQ(fleet.Account(0), 300);
   EXPECT_EQ(fleet.Account(1), 301);
@@ -308,9 +310,9 @@ TEST(CliFleet, AgainServesTheSameDeviceTwiceAndTheReportGrows) {
   fleet.Start(cli, {"fleet", "write", site, "--wait-next", "--again", "--report", report, "--ports", fleet.Pattern()});
   TOutput output(cli);
   ASSERT_TRUE(output.WaitFor(QStringLiteral("Отключите Korvan GSM III"))) << output.All().toStdString();
-  Control(*fleet.Sims[0], "unplug");
+  fleet.Sims[0]->Control("unplug");
   ASSERT_TRUE(output.WaitFor(QStringLiteral("Отключён")));
-  Control(*fleet.Sims[0], "plug");
+  fleet.Sims[0]->Control("plug");
   ASSERT_TRUE(output.WaitFor(QStringLiteral("Отключите Korvan GSM III"), 2)) << output.All().toStdString();
   ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
   ASSERT_TRUE(cli.waitForFinished(10000));
@@ -372,7 +374,7 @@ TEST(CliFleet, UpdateRunsTheUpdaterOnEveryDevice) {
   });
   ASSERT_TRUE(fleet.Ready());
   const QString main = fleet.File("main.bin"), boot = fleet.File("boot.bin");
-  ASSERT_TRUE(WriteTestFile(main, MakeFirmwareImage("3.1.0.9", 30000)));
+  ASSERT_TRUE(WriteTestFile(main, MakeFirmwareImage("3.1.0.9", 40000)));
   ASSERT_TRUE(WriteTestFile(boot, MakeFirmwareImage("3.1.0.3", 8000)));
   const QString report = fleet.File("update.json");
   const TCliRun r =

@@ -55,8 +55,12 @@ public:
       Sim.waitForFinished(5000);
     }
   }
-  // A line for the simulator's standard input (a fault word, unplug, plug).
-  void Control(const QString& word) { Sim.write((word + "\n").toUtf8()); }
+  // A line for the simulator's standard input (a fault word, unplug, plug),
+  // sent before the test goes on.
+  void Control(const QString& word) {
+    Sim.write((word + "\n").toUtf8());
+    Sim.waitForBytesWritten(5000);
+  }
 
   // Runs korvan-cli with Args and the port of this simulator, in Dir. The
   // simulator asks for an upload every 500 ms and the go-ahead takes six

@@ -383,13 +383,15 @@ TEST(ConfiguratorSession, WriteCutShortLeavesNoTemporaryFiles) {
     const char* Name;
     QString Command;
     TFakeFault Fault;
-    bool Connected;  // the window's connection state afterwards
+    bool Connected;              // the window's connection state afterwards
+    const char* FailureBox = nullptr;  // after the question; none when the state tells it
   };
   const TCase cases[] = {
       {"unplugged during the settings", "UPLOAD_SETTINGS", TFakeFault::Unplug, false},
       {"unplugged during the tables", "UPLOAD_CID2EPAF", TFakeFault::Unplug, false},
-      // The controller gives a device that does not start the transfer up as lost.
-      {"upload refused", "UPLOAD_SETTINGS", TFakeFault::Refuse, false},
+      // The controller gives a device that does not start the transfer up as
+      // lost and asks it again: still attached, it is told the write failed.
+      {"upload refused", "UPLOAD_SETTINGS", TFakeFault::Refuse, false, "Ошибочное завершение записи"},
       {"restore refused", "SETTINGS_RESTORE", TFakeFault::Refuse, true},
   };
   for (const auto& c : cases) {
@@ -398,7 +400,8 @@ TEST(ConfiguratorSession, WriteCutShortLeavesNoTemporaryFiles) {
     rig.Device->Faults[c.Command] = c.Fault;
     ASSERT_TRUE(rig.Connect());
     EXPECT_EQ(rig.Run(&TConfiguratorSession::WriteAction), false);
-    EXPECT_EQ(rig.Boxes.Shown.size(), 1) << rig.BoxTexts().join('|').toStdString();
+    EXPECT_EQ(rig.BoxTexts().mid(1), c.FailureBox ? QStringList{QString::fromUtf8(c.FailureBox)} : QStringList{})
+        << rig.BoxTexts().join('|').toStdString();
     EXPECT_EQ(rig.Session->Connected(), c.Connected);
     EXPECT_FALSE(rig.Session->Busy());
     EXPECT_FALSE(rig.Session->IsApplying());

@@ -86,10 +86,17 @@ bool LoadQtRussianTranslation(QTranslator& translator, const QString& folder) {
 void LoadRussianTranslations(QCoreApplication& app) {
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   auto* translator = new QTranslator(&app);
-  if (LoadQtRussianTranslation(*translator, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  if (LoadQtRussianTranslation(*translator, folder))
     QCoreApplication::installTranslator(translator);
   else
     delete translator;
+  // The serial port's own texts (a port another program holds), from the same package.
+  auto* serialPort = new QTranslator(&app);
+  if (serialPort->load(QStringLiteral("qtserialport_ru"), folder))
+    QCoreApplication::installTranslator(serialPort);
+  else
+    delete serialPort;
   // Installed last, so asked first.
   auto* own = new TKorvanTranslator;
   own->setParent(&app);
