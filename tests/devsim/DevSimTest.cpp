@@ -5,6 +5,9 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include "FirmwareImageFixture.h"
 #include "TestSupport.h"
@@ -503,7 +506,7 @@ TEST_F(DevSim, SideBySideSimulatorsKeepTheirOwnLinkAndStateFolder) {
   QTemporaryDir other;
   const TCase cases[] = {
       {"same state folder", other.filePath("tty"), Sim->State, false, "is in use by another korvan-devsim"},
-      {"same link", Sim->Link, other.filePath("state"), false, "Device or resource busy"},
+      {"same link", Sim->Link, other.filePath("state"), false, "is in use by another korvan-devsim"},
       {"both its own", other.filePath("tty"), other.filePath("state"), true, ""},
   };
   for (const TCase& c : cases) {
@@ -534,6 +537,29 @@ TEST_F(DevSim, TerminateRemovesTheLink) {
   ASSERT_TRUE(WaitFor([&] { return Sim->Process.state() == QProcess::NotRunning; }, cAnswerMs));
   EXPECT_EQ(Sim->Process.exitCode(), 0);
   EXPECT_FALSE(QFileInfo::exists(Sim->Link));
+  EXPECT_TRUE(QDir(QFileInfo(Sim->Link).path()).entryList(QDir::Hidden | QDir::Files | QDir::System).filter(".lock").isEmpty());
+}
+
+// A simulator killed outright leaves its link; once another program has its
+// terminal, the next simulator on that link still starts.
+TEST_F(DevSim, ALinkAKilledSimulatorLeftIsTakenOver) {
+  const int other = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::grantpt(other), 0);
+  ASSERT_EQ(::unlockpt(other), 0);
+  const QString reused = QString::fromLocal8Bit(::ptsname(other));
+  QTemporaryDir dir;
+  const QString link = dir.filePath("tty");
+  ASSERT_TRUE(QFile::link(reused, link));
+  QProcess sim;
+  sim.start(KORVAN_DEVSIM, {"--link", link, "--state-dir", dir.filePath("state")});
+  ASSERT_TRUE(sim.waitForStarted(cAnswerMs));
+  EXPECT_TRUE(sim.waitForReadyRead(cAnswerMs)) << sim.readAllStandardError().toStdString();
+  EXPECT_TRUE(sim.readLine().startsWith("ready"));
+  EXPECT_NE(QFileInfo(link).symLinkTarget(), reused);
+  sim.terminate();
+  EXPECT_TRUE(sim.waitForFinished(cAnswerMs));
+  ::close(other);
 }
 
 }  // namespace

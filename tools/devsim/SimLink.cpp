@@ -54,16 +54,10 @@ bool TSimLink::Open(QString* error) {
     ::cfmakeraw(&tio);
     ::tcsetattr(FSlave, TCSANOW, &tio);
   }
-  // Only a link of ours is ever replaced; anything else at the path stays. A
-  // link to another terminal that is still there belongs to a simulator
-  // running beside this one.
+  // Only a link is ever replaced; anything else at the path stays. The
+  // program holds the link's lock, so no simulator beside this one uses it.
   const QFileInfo existing(FLinkPath);
   if (existing.isSymLink()) {
-    const QString target = existing.symLinkTarget();
-    if (target != FTerminal && target.startsWith(QLatin1String("/dev/pts/")) && QFileInfo::exists(target)) {
-      errno = EBUSY;
-      return fail(FLinkPath + " -> " + target);
-    }
     QFile::remove(FLinkPath);
   } else if (existing.exists()) {
     errno = EEXIST;

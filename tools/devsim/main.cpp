@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
@@ -100,6 +101,16 @@ int main(int argc, char* argv[]) {
     Print(stderr, "korvan-devsim: the state folder " + options.StateDir + " is in use by another korvan-devsim");
     return 1;
   }
+  // The link is this simulator's while it runs, restarts included; a link that
+  // a killed simulator left behind is replaced, whatever terminal it names now.
+  // The lock is a hidden file beside the link, so patterns of ports skip it.
+  const QFileInfo link(options.LinkPath);
+  const QByteArray linkLockPath = QFile::encodeName(link.dir().filePath('.' + link.fileName() + ".lock"));
+  const int linkLock = ::open(linkLockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (linkLock < 0 || ::flock(linkLock, LOCK_EX | LOCK_NB) != 0) {
+    Print(stderr, "korvan-devsim: the link " + options.LinkPath + " is in use by another korvan-devsim");
+    return 1;
+  }
 
   TSimDevice device(options);
   for (const QString& fault : parser.values(faultOption))
@@ -147,5 +158,6 @@ int main(int argc, char* argv[]) {
   Print(stdout, "ready " + options.LinkPath);
   const int result = QCoreApplication::exec();
   device.Stop();
+  ::unlink(linkLockPath.constData());
   return result;
 }
