@@ -3,23 +3,43 @@
 # the package checks that every command and option of korvan-cli --help is
 # named here.
 
-# Serial devices for --port: the usual device nodes when nothing is typed yet,
-# else what the typed path names that is a character device (or a folder on
-# the way to one).
+# Serial devices for --port. Under /dev (and with nothing typed yet) only
+# serial devices: terminals with a device behind them in /sys/class/tty,
+# links to pseudo-terminals, the /dev/serial/by-path and by-id links and
+# /dev/korvan-gsm3, with the folders on the way to them. Any other typed path
+# (a simulator's link such as /tmp/ttyKorvan) completes as a file name.
+_korvan_cli_is_serial() {
+    local target
+    target=$(readlink -f -- "$1") || return 1
+    [[ -c $target ]] || return 1
+    if [[ -L $1 && $target == /dev/pts/[0-9]* ]]; then
+        return 0
+    fi
+    [[ $target == /dev/* && -e /sys/class/tty/${target#/dev/}/device ]]
+}
+
 _korvan_cli_ports() {
     local cur=$1 candidates=() f
-    if [[ -z $cur ]]; then
-        candidates=(/dev/korvan-gsm3 /dev/serial/by-id/* /dev/ttyACM* /dev/ttyUSB*)
-    else
+    if [[ -n $cur && $cur != /dev* ]]; then
         mapfile -t candidates < <(compgen -f -- "$cur")
-    fi
-    for f in "${candidates[@]}"; do
-        if [[ -c $f ]]; then
+        for f in "${candidates[@]}"; do
+            [[ -d $f ]] && f+=/
             COMPREPLY+=("$f")
-        elif [[ -d $f ]]; then
-            COMPREPLY+=("$f/")
+        done
+    else
+        if [[ -z $cur ]]; then
+            candidates=(/dev/korvan-gsm3 /dev/serial/by-path/* /dev/serial/by-id/* /dev/ttyACM* /dev/ttyUSB*)
+        else
+            mapfile -t candidates < <(compgen -f -- "$cur")
         fi
-    done
+        for f in "${candidates[@]}"; do
+            if [[ -d $f && ! -L $f ]]; then
+                [[ /dev/serial/by-path/ == "$f"/* || /dev/serial/by-id/ == "$f"/* ]] && COMPREPLY+=("$f/")
+            elif _korvan_cli_is_serial "$f"; then
+                COMPREPLY+=("$f")
+            fi
+        done
+    fi
     [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == */ ]] && compopt -o nospace
 }
 
@@ -114,7 +134,7 @@ _korvan_cli() {
             local fleetOwn="--wait-next --again --report --ports"
             case $sub in
                 write) own="--verify --default-tables --accounts --account-from $fleetOwn"; files=KorvanCnf ;;
-                update) own="--main --boot $fleetOwn" ;;
+                update) own="--main --boot --force $fleetOwn" ;;
             esac ;;
     esac
 

@@ -12,13 +12,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bin="${BUILD_DIR:-$root/build}/bin"
 count=${1:-}
 if ! [[ $count =~ ^[1-9][0-9]*$ ]]; then
-  echo "usage: scripts/fleet-demo.sh N [korvan-cli fleet write options...]" >&2
+  echo "использование: scripts/fleet-demo.sh N [параметры korvan-cli fleet write...]" >&2
   exit 2
 fi
 shift
 for p in korvan-cli korvan-devsim; do
   if [ ! -x "$bin/$p" ]; then
-    echo "fleet-demo: $bin/$p was not built (scripts/build.sh)" >&2
+    echo "fleet-demo: программа $bin/$p не собрана (scripts/build.sh)" >&2
     exit 1
   fi
 done
@@ -44,7 +44,7 @@ done
 for i in $(seq "$count"); do
   for _ in $(seq 100); do grep -q ready "$work/sim$i.out" 2>/dev/null && break; sleep 0.1; done
 done
-echo "fleet-demo: $count simulators at $work/port1 ... $work/port$count"
+echo "fleet-demo: запущено симуляторов: $count ($work/port1 ... $work/port$count)"
 
 "$bin/korvan-cli" new "$work/site.KorvanCnf" >/dev/null
 echo "\$ korvan-cli devices --ports '$work/port*'"

@@ -6,7 +6,8 @@
 # with a small window manager (the window gets its frame and close button),
 # offered by a VNC server on this machine's loopback address only, with a
 # password made for the run. The VNC port is KORVAN_VNC_PORT (default 5900) or,
-# when another server has it, the next free one of the ten from there.
+# when another server has it, the next free one of the ten from there; an
+# x11vnc that fails on a free port ends the run (see its log).
 # Closing the window, Ctrl-C, SIGINT, SIGTERM or SIGHUP (a closed ssh session)
 # ends the run and everything it started. The logs of the run stay in
 # BUILD_DIR/run-logs (the last ten runs).
@@ -90,6 +91,15 @@ listens() {
   return 1
 }
 
+# Whether anything on this machine listens on TCP port PORT (any address,
+# IPv4 or IPv6): x11vnc cannot have it then.
+port_taken() {
+  local hex
+  hex=$(printf '%04X' "$1")
+  cat /proc/net/tcp /proc/net/tcp6 2>/dev/null |
+    awk -v p="$hex" '$4 == "0A" { n = split($2, a, ":"); if (a[n] == p) found = 1 } END { exit !found }'
+}
+
 # Starts x11vnc for display $n on Port; true once it listens there itself.
 start_vnc() {
   local port=$1 pid
@@ -98,7 +108,7 @@ start_vnc() {
   # for this run keeps other users of this machine out. x11vnc reads it from a
   # private file and deletes the file.
   x11vnc -display ":$n" -localhost -noipv6 -rfbport "$port" -passwdfile "rm:$state/vncpass" -forever -shared \
-    -quiet >"$logs/x11vnc.log" 2>&1 &
+    -quiet >>"$logs/x11vnc.log" 2>&1 &
   pid=$!
   for _ in $(seq 100); do
     if listens "$pid" "$port"; then
@@ -132,9 +142,16 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   first=${KORVAN_VNC_PORT:-5900}
   port=""
   for ((p = first; p < first + 10; p++)); do
+    port_taken "$p" && continue
     if start_vnc "$p"; then
       port=$p
       break
+    fi
+    # Another run may have taken the port in the meantime; else x11vnc
+    # itself failed, and no other port would do better.
+    if ! port_taken "$p"; then
+      echo "run: x11vnc не запустился, см. $logs/x11vnc.log" >&2
+      exit 1
     fi
   done
   if [ -z "$port" ]; then

@@ -3,7 +3,10 @@
 // fields and files and run its programs from there, with their own home
 // folder and a working folder elsewhere, so nothing of the source or build
 // tree can stand in for what the package lacks.
+#include <fcntl.h>
 #include <fnmatch.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -17,6 +20,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -195,11 +199,30 @@ QSet<QString> OptionsIn(const QString& help) {
   return options;
 }
 
-// korvan-cli's commands (from its --help) and every option their --help names.
+// korvan-cli's commands (from its --help), every option their --help names,
+// and the commands that work with the device ("fleet write" for fleet's
+// own commands) with the default of their --wait.
 struct TCliWords {
   QStringList Commands;
   QSet<QString> Options;
+  std::map<QString, QString> DeviceCommandWaits;
 };
+
+// Adds the device commands of a command's --help (one usage block each) to Waits.
+void AddDeviceCommandWaits(const QString& help, std::map<QString, QString>& waits) {
+  static const QRegularExpression usage(QStringLiteral("^Использование: korvan-cli ((?:[a-z][a-z-]* ?)+)"),
+                                        QRegularExpression::MultilineOption);
+  static const QRegularExpression wait(QStringLiteral("^  --wait SECONDS .*по умолчанию (\\d+)"),
+                                       QRegularExpression::MultilineOption);
+  QList<QRegularExpressionMatch> starts;
+  for (auto it = usage.globalMatch(help); it.hasNext();) starts << it.next();
+  for (qsizetype i = 0; i < starts.size(); ++i) {
+    const qsizetype end = i + 1 < starts.size() ? starts[i + 1].capturedStart() : help.size();
+    const QString block = help.mid(starts[i].capturedStart(), end - starts[i].capturedStart());
+    if (const auto m = wait.match(block); m.hasMatch() && block.contains(QStringLiteral("\n  --port ")))
+      waits[starts[i].captured(1).trimmed()] = m.captured(1);
+  }
+}
 
 TCliWords CliWords(const QString& home) {
   const QString cli = packageRoot + "/usr/bin/korvan-cli";
@@ -214,6 +237,7 @@ TCliWords CliWords(const QString& home) {
     const TRun commandHelp = RunProgram(cli, {command, "--help"}, home);
     EXPECT_EQ(commandHelp.ExitCode, 0) << command.toStdString() << ": " << commandHelp.Err.toStdString();
     words.Options.unite(OptionsIn(commandHelp.Out));
+    AddDeviceCommandWaits(commandHelp.Out, words.DeviceCommandWaits);
   }
   return words;
 }
@@ -384,7 +408,20 @@ TEST_F(PackageTest, ManualPagesAndCompletionNameEveryCommandAndOption) {
       EXPECT_TRUE(cliPage.contains(QRegularExpression("\\b" + QRegularExpression::escape(command) + "\\b")))
           << "korvan-cli.1 lacks the command " << command.toStdString();
     for (const QString& option : cli.Options) EXPECT_TRUE(cliPage.contains(option)) << "korvan-cli.1 lacks " << option.toStdString();
+    // The global options' section names every command that takes them and
+    // every default of --wait.
+    static const QRegularExpression globals(QStringLiteral("^\\.SH (?:GLOBAL OPTIONS|ОБЩИЕ ПАРАМЕТРЫ)\\n(.*?)^\\.SH"),
+                                            QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption);
+    const QString section = globals.match(cliPage).captured(1);
+    ASSERT_FALSE(section.isEmpty());
+    for (const auto& [command, wait] : cli.DeviceCommandWaits) {
+      EXPECT_TRUE(section.contains(QRegularExpression("\\b" + QRegularExpression::escape(command) + "\\b")))
+          << "the global options do not name " << command.toStdString();
+      EXPECT_TRUE(section.contains(QRegularExpression("\\b" + wait + "\\b")))
+          << "the global options lack the --wait default " << wait.toStdString() << " of " << command.toStdString();
+    }
   }
+  EXPECT_GE(cli.DeviceCommandWaits.size(), 10u);
   for (const QString& command : cli.Commands)
     EXPECT_TRUE(completion.contains(QRegularExpression("[\" ]" + QRegularExpression::escape(command) + "[\" ]")))
         << "the completion lacks the command " << command.toStdString();
@@ -438,20 +475,25 @@ TEST_F(PackageTest, ManualPagesAndCompletionNameEveryCommandAndOption) {
   EXPECT_GE(faults, 10);
 }
 
-// Every page formats without a warning; the English ones are plain ASCII, so
-// that man under LANG=C (which drops what it cannot show, and caches that)
-// loses nothing, and the Russian ones are Russian.
+// Every page formats without a warning; the English ones are plain ASCII and
+// format so under LANG=C too, so that man there (which drops what it cannot
+// show, and caches that) loses nothing, and the Russian ones are Russian.
 TEST_F(PackageTest, ManualPagesFormatWithoutWarningsAndCompletionParses) {
   int pages = 0;
   for (const auto& [path, source] : installedFiles) {
     if (!path.startsWith("usr/share/man/")) continue;
     SCOPED_TRACE(path.toStdString());
     ++pages;
-    QProcess man;
-    man.start("sh", {"-c", QStringLiteral("gzip -dc '%1' | groff -K utf8 -man -Tutf8 -ww -z").arg(packageRoot + '/' + path)});
-    ASSERT_TRUE(man.waitForFinished(20000));
-    EXPECT_EQ(man.exitCode(), 0);
-    EXPECT_EQ(QString::fromUtf8(man.readAllStandardError()).toStdString(), "");
+    QStringList formatters{QStringLiteral("groff -K utf8 -man -Tutf8 -ww -z")};
+    if (path.startsWith(manEnglish)) formatters << QStringLiteral("LC_ALL=C groff -man -Tascii -ww -z");
+    for (const QString& formatter : formatters) {
+      SCOPED_TRACE(formatter.toStdString());
+      QProcess man;
+      man.start("sh", {"-c", QStringLiteral("gzip -dc '%1' | %2").arg(packageRoot + '/' + path, formatter)});
+      ASSERT_TRUE(man.waitForFinished(20000));
+      EXPECT_EQ(man.exitCode(), 0);
+      EXPECT_EQ(QString::fromUtf8(man.readAllStandardError()).toStdString(), "");
+    }
     const QString text = ManPageText(packageRoot + '/' + path);
     const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
     EXPECT_EQ(ascii, path.startsWith(manEnglish));
@@ -466,7 +508,8 @@ TEST_F(PackageTest, ManualPagesFormatWithoutWarningsAndCompletionParses) {
 
 // The completion as bash runs it (with the bash-completion helpers it uses),
 // in a folder holding one file of each kind the commands take and a link to a
-// character device; the keys come from the installed korvan-cli.
+// pseudo-terminal, as a simulator makes; the keys come from the installed
+// korvan-cli.
 TEST_F(PackageTest, CompletionOffersCommandsOptionsAndFilesOfTheirKind) {
   const QString helpers = QStringLiteral("/usr/share/bash-completion/bash_completion");
   ASSERT_TRUE(QFileInfo::exists(helpers)) << "bash-completion is not installed";
@@ -475,14 +518,18 @@ TEST_F(PackageTest, CompletionOffersCommandsOptionsAndFilesOfTheirKind) {
   for (const char* name : {"a.KorvanCnf", "b.KorvanCid", "c.bin", "d.csv", "e.json"}) {
     ASSERT_TRUE(WriteTestFile(folder + '/' + name, "x"));
   }
-  ASSERT_TRUE(QFile::link("/dev/null", folder + "/port"));
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  const auto closeTerminal = qScopeGuard([terminal] { ::close(terminal); });
+  ASSERT_TRUE(grantpt(terminal) == 0 && unlockpt(terminal) == 0);
+  ASSERT_TRUE(QFile::link(QString::fromLocal8Bit(ptsname(terminal)), folder + "/port"));
   struct TCase {
     const char* Line;  // words up to the cursor; the last is being completed
     const char* Expected;
   };
   const TCase cases[] = {
       {"korvan-cli w", "write"},
-      {"korvan-cli --port /dev/null s", "set set-time show"},
+      {"korvan-cli --port ./port s", "set set-time show"},
       {"korvan-cli write --", "--verify --default-tables --dry-run --show-changes --port --log --wait --timeout --help"},
       {"korvan-cli diff a.KorvanCnf --", "--device --json --port --log --wait --timeout --help"},
       {"korvan-cli set a.KorvanCnf --from-json ''", "e.json"},
@@ -497,19 +544,24 @@ TEST_F(PackageTest, CompletionOffersCommandsOptionsAndFilesOfTheirKind) {
       {"korvan-cli update --", "--main --boot --force --json --port --log --wait --timeout --help"},
       // File commands offer no device options.
       {"korvan-cli show a.KorvanCnf --", "--json --help"},
-      {"korvan-cli --port /dev/null tables b.KorvanCid --", "--cid2epaf --epaf2cid --json --help"},
-      // Only character devices (and folders on the way) after --port.
-      {"korvan-cli info --port ./", "./port"},
+      {"korvan-cli --port ./port tables b.KorvanCid --", "--cid2epaf --epaf2cid --json --help"},
+      // Under /dev only serial devices after --port: no other character
+      // device; a link elsewhere (a simulator's) completes as a file name.
+      {"korvan-cli info --port /dev/nu", ""},
+      {"korvan-cli info --port /dev/rand", ""},
+      {"korvan-cli info --port /dev/tty1", ""},
+      {"korvan-cli info --port /dev/ptm", ""},
+      {"korvan-cli info --port ./p", "./port"},
       {"korvan-cli set ''", "a.KorvanCnf"},
       {"korvan-cli set a.KorvanCnf CSP.1.AP", "CSP.1.APN="},
       {"korvan-cli get a.KorvanCnf ACCOUNT KORVAN_IN.", "KORVAN_IN.FILTER_TIME KORVAN_IN.FORMAT"},
-      {"korvan-cli --port /dev/null f", "fleet"},
+      {"korvan-cli --port ./port f", "fleet"},
       {"korvan-cli fleet ''", "write update"},
       {"korvan-cli fleet write --",
        "--verify --default-tables --accounts --account-from --wait-next --again --report --ports --port --log --wait "
        "--timeout --help"},
-      {"korvan-cli --port /dev/null fleet --report x.csv update --",
-       "--main --boot --wait-next --again --report --ports --port --log --wait --timeout --help"},
+      {"korvan-cli --port ./port fleet --report x.csv update --",
+       "--main --boot --force --wait-next --again --report --ports --port --log --wait --timeout --help"},
       {"korvan-cli fleet write ''", "a.KorvanCnf"},
       {"korvan-cli fleet write a.KorvanCnf --accounts ''", "d.csv"},
       {"korvan-cli devices --", "--json --ports --port --log --wait --timeout --help"},

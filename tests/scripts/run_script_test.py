@@ -6,7 +6,8 @@ Each run gets its own VNC port through KORVAN_VNC_PORT (never 5900, which
 other people on the machine may use). Checked: a port another program holds
 is skipped for the next free one, also by a second run started while the
 first runs, and each run serves its own VNC server there; when all ten ports
-are taken the run stops with "порт занят"; the window has a frame from the
+are taken the run stops with "порт занят"; an x11vnc that fails on a free
+port stops the run with "x11vnc не запустился" and its log; the window has a frame from the
 window manager and closing it ends the run; SIGINT, SIGTERM or SIGHUP to the
 script alone (also one started with SIGINT ignored, as in the background of
 another script), or Ctrl-C to its whole group, end the run; every way leaves no
@@ -76,6 +77,21 @@ def wait_for(condition, seconds):
     return condition()
 
 
+def simulators_on(link):
+    """korvan-devsim processes started with --link LINK."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                argv = f.read().decode(errors="replace").split("\0")
+        except OSError:
+            continue
+        if argv and os.path.basename(argv[0]) == "korvan-devsim" and \
+                any(a == "--link" and b == link for a, b in zip(argv, argv[1:])):
+            found.append(pid)
+    return found
+
+
 def processes_on_display(display):
     """Processes (other than this one) started with DISPLAY=:N or an X server of :N."""
     found = []
@@ -95,17 +111,19 @@ def processes_on_display(display):
 class Run:
     """One scripts/run.sh in a session of its own, as a terminal would start it."""
 
-    def __init__(self, test, first_port, sigint_ignored=False):
+    def __init__(self, test, first_port, sigint_ignored=False, path=None):
         self.test = test
         self.out = open(os.path.join(test.work, "run-%d.txt" % first_port), "w+")
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        if path:
+            env["PATH"] = path + os.pathsep + env.get("PATH", "")
         env.update(KORVAN_RUN_PREBUILT="1", KORVAN_VNC_PORT=str(first_port), HOME=test.home, XDG_RUNTIME_DIR=test.home)
         # A script that starts run.sh in the background hands SIGINT down ignored.
         ignore = (lambda: signal.signal(signal.SIGINT, signal.SIG_IGN)) if sigint_ignored else None
         self.process = subprocess.Popen([test.script, test.build], stdout=self.out, stderr=subprocess.STDOUT,
                                         stdin=subprocess.DEVNULL, env=env, start_new_session=True,
                                         preexec_fn=ignore)
-        self.display = self.port = self.state = None
+        self.display = self.port = None
 
     def text(self):
         self.out.seek(0)
@@ -118,8 +136,9 @@ class Run:
         self.test.check(READY in text, "run.sh ended before it was ready:\n" + text)
         self.display = re.search(r"виртуальном экране :(\d+)", text).group(1)
         self.port = int(re.search(r"через VNC на 127\.0\.0\.1:(\d+)", text).group(1))
-        self.state = os.path.dirname(re.search(r"симулятор готов: (\S+);", text).group(1))
         self.test.check("localhost::5900" in text, "the viewer address is not localhost::5900:\n" + text)
+        link = re.search(r"симулятор готов: (\S+);", text).group(1)
+        self.test.check(simulators_on(link), "no simulator runs on " + link)
 
     def wait_end(self, seconds=30):
         try:
@@ -127,8 +146,20 @@ class Run:
         except subprocess.TimeoutExpired:
             raise AssertionError("run.sh did not end:\n" + self.text())
 
+    def check_simulator_ended(self):
+        """The simulator the run started has ended and its folder is gone."""
+        found = re.search(r"симулятор готов: (\S+);", self.text())
+        if not found:
+            self.test.check(False, "run.sh did not say where its simulator is:\n" + self.text())
+            return
+        link = found.group(1)
+        state = os.path.dirname(link)
+        self.test.check(not os.path.exists(state), "the simulator's folder %s is left" % state)
+        self.test.check(wait_for(lambda: not simulators_on(link), 10),
+                        "the simulator on %s is left: %s" % (link, simulators_on(link)))
+
     def check_cleaned_up(self):
-        self.test.check(not os.path.exists(self.state), "the simulator's folder %s is left" % self.state)
+        self.check_simulator_ended()
         self.test.check(not os.path.exists("/tmp/.X11-unix/X" + self.display), "display :%s is left" % self.display)
         self.test.check(wait_for(lambda: not processes_on_display(self.display), 10),
                         "processes of display :%s are left: %s" % (self.display, processes_on_display(self.display)))
@@ -168,8 +199,8 @@ class Test:
             self.failures.append(message)
             print("FAILED: " + message)
 
-    def start(self, first_port, sigint_ignored=False):
-        run = Run(self, first_port, sigint_ignored)
+    def start(self, first_port, sigint_ignored=False, path=None):
+        run = Run(self, first_port, sigint_ignored, path)
         self.runs.append(run)
         return run
 
@@ -251,15 +282,36 @@ class Test:
         self.check(code == 1, "all ports taken: run.sh ended with %s" % code)
         self.check("порт занят" in text and "задайте KORVAN_VNC_PORT" in text, "no 'порт занят' message:\n" + text)
         self.check("пароль" not in text, "a password was printed for a server that does not run:\n" + text)
-        state = re.search(r"симулятор готов: (\S+);", text)
-        self.check(state is not None and not os.path.exists(os.path.dirname(state.group(1))),
-                   "the simulator's folder is left")
+        run.check_simulator_ended()
         for s in held:
             s.close()
 
+    def x11vnc_fails(self):
+        # An x11vnc that fails on a free port for its own reason (here at once):
+        # the run stops there naming its log rather than trying the other ports.
+        fake = os.path.join(self.work, "fake-x11vnc")
+        os.makedirs(fake)
+        with open(os.path.join(fake, "x11vnc"), "w") as f:
+            f.write("#!/bin/sh\necho 'x11vnc: cannot open display' >&2\nexit 1\n")
+        os.chmod(os.path.join(fake, "x11vnc"), 0o755)
+        base = free_ports(10)
+        run = self.start(base, path=fake)
+        code = run.wait_end(60)
+        text = run.text()
+        self.check(code == 1, "x11vnc failed: run.sh ended with %s" % code)
+        found = re.search(r"run: x11vnc не запустился, см\. (\S+/x11vnc\.log)", text)
+        self.check(found is not None, "no 'x11vnc не запустился' message:\n" + text)
+        self.check("порт занят" not in text and "пароль" not in text, "wrong messages:\n" + text)
+        if found:
+            with open(found.group(1)) as f:
+                log = f.read()
+            self.check(log.count("cannot open display") == 1, "x11vnc's log is not its one try: " + log)
+        run.check_simulator_ended()
+
     def run(self):
         try:
-            for case in (self.second_run_and_signals, self.other_ways_to_end, self.all_ports_taken):
+            for case in (self.second_run_and_signals, self.other_ways_to_end, self.all_ports_taken,
+                         self.x11vnc_fails):
                 print("== " + case.__name__)
                 case()
         finally:
