@@ -103,7 +103,7 @@ TEST(ConfiguratorProgram, SignalsEndItWhileAReadRuns) {
   auto form = std::make_unique<TKorvanGsm3ConfigMainForm>(options);
   const TEndOnSignals endOnSignals(form.get());
   ASSERT_TRUE(QTest::qWaitFor([&] { return form->StartupDone() && form->Session()->Connected(); }, 20000));
-  EXPECT_NE(copy.TempFolders(), "");
+  EXPECT_NE(copy.TempFolders().toStdString(), "");
 
   QWidget* read = form->findChild<QToolBar*>("ToolBar")->widgetForAction(form->ReadAction);
   QTest::mouseClick(read, Qt::LeftButton);
