@@ -192,6 +192,14 @@ void TKorvanGsm3ConfigMainForm::SetController() {
 
 bool TKorvanGsm3ConfigMainForm::CanClose() const { return !FSession || FSession->CanClose(); }
 
+void TKorvanGsm3ConfigMainForm::CloseAtOnce() {
+  GuardedCall("TKorvanGsm3ConfigMainForm.CloseAtOnce", [&] {
+    if (FController) FController->CancelTransfer();
+  });
+  FClosing = true;
+  close();
+}
+
 QString TKorvanGsm3ConfigMainForm::IniFileName() const {
   return QDir(FIniFolder).filePath(QString::fromLatin1(ConfiguratorIniName));
 }

@@ -80,6 +80,10 @@ public:
 
   bool StartupDone() const { return FStartupDone; }
   bool CanClose() const;
+  // Closes the window as closing it does, also while a device job runs (the
+  // program is asked to end): a transfer under way is cancelled on the line
+  // first, so the device listens to commands again.
+  void CloseAtOnce();
   const TConfiguratorIni& Ini() const { return FIni; }
   QString IniFileName() const;
   QString DefaultTablesFile() const;

@@ -1,16 +1,29 @@
 // The configurator as a program: an installed copy keeps its transfer files in
 // a private temporary folder, which must not outlive the program when a
-// signal ends it (a script ending its run, Ctrl-C, a closed remote session).
+// signal ends it (a script ending its run, Ctrl-C, a closed remote session),
+// also while the window reads from the device.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <unistd.h>
+
+#include "DevSimFixture.h"
+#include "configurator/EndOnSignals.h"
+#include "configurator/KorvanGsm3ConfigMain.h"
+#include "device/VexaController.h"
+#include "device/XModem.h"
+#include "workflows/ConfiguratorSession.h"
+#include "workflows/MessageBoxes.h"
 
 namespace {
 
@@ -64,4 +77,64 @@ TEST(ConfiguratorProgram, SignalsEndItWithoutLeavingItsTemporaryFolder) {
   }
 }
 
+// The window of an installed copy reading from a device that never sends the
+// configuration: a signal ends the program at once, not when the read gives
+// up; the transfer is cancelled on the line, and nothing of the program is
+// left in the temporary folder. (The program cannot be driven from outside,
+// so the window runs here and the signal goes to this process.)
+TEST(ConfiguratorProgram, SignalsEndItWhileAReadRuns) {
+  TDevSim sim({"--fault", "silent=DOWNLOAD_SETTINGS"});
+  ASSERT_TRUE(sim.Ready);
+  TInstalledCopy copy;
+  ASSERT_TRUE(copy.Ok);
+  const QDir home(copy.Root.filePath("home"));
+  QFile ini(home.filePath("KorvanGsm3Config.ini"));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("[ProgrammSet]\r\nControllerLogFileName=" + home.filePath("logs/protocol.log").toUtf8() + "\r\n");
+  ini.close();
+  ASSERT_TRUE(home.mkdir("logs"));
+  qputenv("TMPDIR", QFile::encodeName(copy.Temp()));
+  TScriptedMessageBoxes boxes;
+  TConfiguratorOptions options;
+  options.ProgramFolder = copy.Root.filePath("bin");
+  options.IniFolder = home.path();
+  options.PortOption = sim.Link;
+  options.Messages = &boxes;
+  auto form = std::make_unique<TKorvanGsm3ConfigMainForm>(options);
+  const TEndOnSignals endOnSignals(form.get());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->StartupDone() && form->Session()->Connected(); }, 20000));
+  EXPECT_NE(copy.TempFolders().toStdString(), "");
+
+  QWidget* read = form->findChild<QToolBar*>("ToolBar")->widgetForAction(form->ReadAction);
+  QTest::mouseClick(read, Qt::LeftButton);
+  // The receiver waits for the device's first block.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->Controller()->Protocol()->IsActive(); }, 20000));
+  ASSERT_FALSE(form->CanClose());
+
+  ::raise(SIGTERM);
+  // The read would give up after 20 s; the program must not wait for it.
+  QTimer::singleShot(10000, [] { QCoreApplication::exit(2); });
+  EXPECT_EQ(QCoreApplication::exec(), 0);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_FALSE(QFile::exists(form->Session()->TempSettingsFile()));
+  form.reset();
+  EXPECT_EQ(copy.TempFolders().toStdString(), "");
+  // The protocol log, one file a day.
+  QByteArray log;
+  for (const QFileInfo& day : QDir(home.filePath("logs")).entryInfoList(QDir::Files, QDir::Name)) {
+    QFile f(day.filePath());
+    if (f.open(QIODevice::ReadOnly)) log += f.readAll();
+  }
+  EXPECT_TRUE(log.contains(" OUT: CAN CAN\r\n")) << log.toStdString();
+}
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  // The window names its private temporary folder after the program.
+  QCoreApplication::setApplicationName(QStringLiteral("KorvanGsm3Config"));
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

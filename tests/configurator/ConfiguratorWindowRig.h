@@ -13,6 +13,14 @@
 #include <memory>
 
 #include "FakeKorvan.h"
+#include "codes/CidEpaf.h"
+#include "codes/CidEpafImage.h"
+#include "codes/EpafCid.h"
+#include "codes/PartObjNumber.h"
+#include "common/CommonUtils.h"
+#include "config/Settings.h"
+#include "config/SettingsFile.h"
+#include "config/SettingsXml.h"
 #include "configurator/KorvanGsm3ConfigMain.h"
 #include "configurator/StatusTextLabel.h"
 #include "editors/framework/PanelCaption.h"
@@ -117,6 +125,56 @@ inline void WriteBytes(const QString& name, const QByteArray& bytes) {
 }
 
 inline std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// The one dialog asked: open or save, its title and filter.
+inline void ExpectDialog(const TScriptedFileDialogs& dialogs, bool save, const char* title, const char* filter) {
+  ASSERT_EQ(dialogs.Asked.size(), 1);
+  EXPECT_EQ(dialogs.Asked[0].Save, save);
+  EXPECT_EQ(dialogs.Asked[0].Title, QString::fromUtf8(title));
+  EXPECT_EQ(dialogs.Asked[0].Filter, QString::fromUtf8(filter));
+}
+
+// Configuration files made with the product's own functions: settings that
+// differ from the defaults and both tables.
+struct TFiles {
+  explicit TFiles(const QString& folder) : Dir(folder) {}
+  QString Path(const char* name) const { return Dir.filePath(QString::fromUtf8(name)); }
+
+  void Settings(const char* name, int account) {
+    TSettingsList tree;
+    ASSERT_TRUE(BuildDefaultSettings(tree));
+    tree.GetSetting(0, 1, -1, -1, -1)->SetIntValue(account);
+    ASSERT_TRUE(SaveSettingsToCmlFile(Local(Path(name)), &tree));
+  }
+  // A block holding only the account: every other setting keeps its value.
+  void AccountOnly(const char* name, int account) { WriteBytes(Path(name), AccountOnlyBlock(account)); }
+  static QByteArray AccountOnlyBlock(int account) {
+    QByteArray block(4096, char(0xFF));
+    const char tag[] = {1, 4, char(account & 0xFF), char(account >> 8), 0, 0};
+    block.replace(0, 6, QByteArray(tag, 6));
+    const uint32_t crc = GetCrc32(reinterpret_cast<const uint8_t*>(block.constData()), 4092, 0);
+    for (int i = 0; i < 4; ++i) block[4092 + i] = static_cast<char>(crc >> (8 * i));
+    return block;
+  }
+  // What a test table file holds.
+  enum TContent { ctBoth, ctEmpty, ctEpafOnly, ctCidOnly, ctNoVersion, ctNone };
+  void Tables(const char* name, TContent content, int objectNumber) {
+    if (content == ctNone) return;
+    if (content == ctNoVersion) return WriteBytes(Path(name), QByteArray("\x01\x00", 2));
+    Tables(name, content == ctBoth || content == ctCidOnly, content == ctBoth || content == ctEpafOnly, objectNumber);
+  }
+  void Tables(const char* name, bool cidEpaf, bool epafCid, int objectNumber) {
+    TCidEpafTypesList c;
+    TEpafCidList e;
+    TPartObjNumberList o;
+    if (cidEpaf) c.Add("1130", "5", "AB");
+    if (epafCid) e.Add("1602", "", "SN");
+    if (objectNumber) o.SetObjNumber(TPartObjNumberList::PartitionIndex(7), objectNumber);
+    ASSERT_TRUE(SaveCidEpafToCmlFile(Local(Path(name)), &c, &o, &e));
+  }
+  QDir Dir;
+};
+
 
 // The window connected to the device in the test process, active, for tests
 // that drive it with the pointer and the keys.

@@ -197,8 +197,12 @@ QWidget* TCheckListDelegate::createEditor(QWidget* parent, const QStyleOptionVie
   (void)index;
   auto* combo = new TCheckListComboBox(FItems, FDelimiter, parent);
   connect(combo, &TCheckListComboBox::PopupClosed, this, [this, combo] {
-    // One choice per editor: the editor closes with its list.
+    // One choice per editor: the editor closes with its list. A view that
+    // ends the edit itself (a panel read with the list still open) has
+    // already taken the value and hides the editor, which closes the list:
+    // nothing is left to do.
     disconnect(combo, &TCheckListComboBox::PopupClosed, this, nullptr);
+    if (combo->isHidden()) return;
     auto* self = const_cast<TCheckListDelegate*>(this);
     emit self->commitData(combo);
     emit self->closeEditor(combo);

@@ -105,6 +105,32 @@ TEST_F(FrameWheelTest, ClosedListsKeepTheirValue) {
 
 class GridDoubleClickTest : public GroupEditorTest {
 protected:
+  // The toolkit's warnings are recorded and fail the test: a view that
+  // complains about an editor it does not own saw one cell edit ended twice.
+  void SetUp() override {
+    GroupEditorTest::SetUp();
+    Warnings().clear();
+    Former() = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+      // The offscreen platform's own limits are no fault of the editors.
+      if (type != QtDebugMsg && type != QtInfoMsg && !text.startsWith("This plugin does not support"))
+        Warnings() << text;
+      if (Former()) Former()(type, context, text);
+    });
+  }
+  void TearDown() override {
+    qInstallMessageHandler(Former());
+    EXPECT_EQ(Warnings().join('\n').toStdString(), "");
+    GroupEditorTest::TearDown();
+  }
+  static QStringList& Warnings() {
+    static QStringList warnings;
+    return warnings;
+  }
+  static QtMessageHandler& Former() {
+    static QtMessageHandler former = nullptr;
+    return former;
+  }
+
   // Double-clicks the middle of the cell as the window system delivers it:
   // press, release, press, release, the second press turned into a double
   // click. (The widget form of QTest's double click sends the double click

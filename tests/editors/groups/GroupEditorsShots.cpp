@@ -6,7 +6,9 @@
 // PATH (korvan-devsim), with the main, Korvan input and SIM card panels open,
 // during a read started with the pointer resting on "Считать": the screen
 // around the window, the button's tool tip included, once the read shows
-// progress (a simulator at a low line rate gives the time).
+// progress (a simulator at a low line rate gives the time). When the read has
+// not come that far within 20 s (shortened by KORVAN_TIME_SCALE), nothing is
+// written: the program says so on stderr and ends with 4.
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QCursor>
@@ -27,6 +29,7 @@
 #include "codes/PartObjNumber.h"
 #include "configurator/KorvanGsm3ConfigMain.h"
 #include "configurator/StatusTextLabel.h"
+#include "device/TimeScale.h"
 #include "editors/framework/Translations.h"
 #include "workflows/MessageBoxes.h"
 #include "config/SettingsXml.h"
@@ -54,6 +57,7 @@ int WindowPicture(QApplication& app, const QString& file, const QString& port) {
   options.Messages = &boxes;
   options.PortOption = port.isEmpty() ? QDir(folder.path()).filePath("no-device") : port;
   TKorvanGsm3ConfigMainForm form(options);
+  const int limitMs = ScaledMs(20000, KorvanTimeScale());
   bool ok = false;
   QObject::connect(&form, &TKorvanGsm3ConfigMainForm::StartupFinished, [&](bool started) {
     ok = started;
@@ -71,10 +75,18 @@ int WindowPicture(QApplication& app, const QString& file, const QString& port) {
     auto* poll = new QTimer(&form);
     QObject::connect(poll, &QTimer::timeout, [&, poll, waited = 0, reading = false]() mutable {
       waited += 100;
-      if (port.isEmpty() || waited > 20000) {
+      if (port.isEmpty()) {
         poll->stop();
         form.grab().save(file);
         app.quit();
+        return;
+      }
+      if (waited > limitMs) {
+        poll->stop();
+        std::fprintf(stderr, "Снимок не записан: за %d мс чтение не дошло до трети с подсказкой на экране.\n",
+                     limitMs);
+        // The window refuses to close during a read: the loop ends without asking it.
+        QCoreApplication::exit(4);
         return;
       }
       if (!form.Session()->Connected()) return;
@@ -105,8 +117,8 @@ int WindowPicture(QApplication& app, const QString& file, const QString& port) {
     });
     poll->start(100);
   });
-  app.exec();
-  return ok ? 0 : 3;
+  const int result = app.exec();
+  return ok ? result : 3;
 }
 
 }  // namespace
