@@ -199,9 +199,11 @@ TEST(CliCompare, UnplugMidReadWritesNothingAnywhere) {
     EXPECT_EQ(work.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               (QStringList{"a.KorvanCid", "a.KorvanCnf"}));
     EXPECT_TRUE(temp.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
-    // The program's own folder (the working folder here) gets nothing either.
-    EXPECT_EQ(QDir(sim.Dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden),
-              (QStringList{"protocol.log"}));
+    // The program's own folder (the working folder here) gets nothing either;
+    // the simulator keeps the lock of its link there.
+    QStringList left = QDir(sim.Dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden);
+    left.removeOne(".port.lock");
+    EXPECT_EQ(left, (QStringList{"protocol.log"}));
     ExpectOnlyReads(sim.File("protocol.log"));
   }
 }
