@@ -24,8 +24,6 @@
 #include "cli/CliFleetUpdate.h"
 #include "cli/CliFleetWrite.h"
 #include "device/TimeScale.h"
-#include "workflows/UpdaterIni.h"
-#include "workflows/UpdaterTexts.h"
 
 namespace {
 
