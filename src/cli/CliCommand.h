@@ -35,6 +35,8 @@ struct TCliCommandRegistrar {
 // Output helpers: the command line speaks UTF-8.
 void CliOut(const QString& text);    // one line to stdout
 void CliError(const QString& text);  // one line to stderr
+// A UTF-8 text of the core (its messages) as a QString.
+inline QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 // A windows-1251 device text as a QString.
 QString FromCp1251(const std::string& bytes);
 std::string ToCp1251(const QString& text);

@@ -34,6 +34,7 @@
 #include "workflows/ConfiguratorSession.h"
 #include "workflows/MessageBoxes.h"
 #include "workflows/ProgramPaths.h"
+#include "workflows/LocalPath.h"
 
 namespace {
 
@@ -63,7 +64,6 @@ private:
   TCliProgress& Progress;
 };
 
-std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 // The transfers of the configurator's workflows as the progress line names them.
 TCliTransferKind TransferKind(uint8_t command) {
@@ -266,7 +266,7 @@ int RunRead(const QStringList& arguments) {
   // does not hold keeps them, as the configurator keeps its live ones.
   const QString companion = CompanionFileName(file);
   if (QFileInfo(companion).isFile())
-    LoadCidEpafFromCmlFile(Local(companion), &configuration.CidEpaf, &configuration.Objects, &configuration.EpafCid);
+    LoadCidEpafFromCmlFile(LocalPath(companion), &configuration.CidEpaf, &configuration.Objects, &configuration.EpafCid);
   TCliDeviceRun run(cl.Global());
   if (!run.Connect(&configuration)) return cliFailed;
   bool tablesRead = false;
@@ -294,7 +294,7 @@ bool SavedFilesOf(TCliConfiguration& configuration, IMessageBoxes* messages, TSa
   if (!dir.isValid()) return false;
   const QString name = dir.filePath("verify.KorvanCnf");
   if (!SaveConfiguration(name, configuration, messages)) return false;
-  return ReadFileBytes(Local(name), files.Block) && ReadFileBytes(Local(CompanionFileName(name)), files.Tables);
+  return ReadFileBytes(LocalPath(name), files.Block) && ReadFileBytes(LocalPath(CompanionFileName(name)), files.Tables);
 }
 
 // The default tables of the program folder (of an installed copy: its data
@@ -306,7 +306,7 @@ bool LoadDefaultTables(TCliConfiguration& configuration) {
     CliError(QString::fromUtf8(CodesMessage::MissingDefaultTables));
     return false;
   }
-  if (!LoadCidEpafFromCmlFile(Local(name), &configuration.CidEpaf, &configuration.Objects, &configuration.EpafCid)) {
+  if (!LoadCidEpafFromCmlFile(LocalPath(name), &configuration.CidEpaf, &configuration.Objects, &configuration.EpafCid)) {
     CliError(QString::fromUtf8(CodesMessage::DefaultTablesLoadError));
     return false;
   }
@@ -332,7 +332,7 @@ bool OpenForWrite(const QString& file, TCliConfiguration& configuration, bool de
   }
   if (defaultTables) return true;
   TByteArray image;
-  if (!ReadFileBytes(Local(companion), image) || !CidEpaf_ImageIsComplete(image)) {
+  if (!ReadFileBytes(LocalPath(companion), image) || !CidEpaf_ImageIsComplete(image)) {
     CliError(QStringLiteral("Файл преобразования CID <-> EPAF (%1) обрезан: таблицы в нём неполные.").arg(companion));
     CliError(useDefaults);
     return false;

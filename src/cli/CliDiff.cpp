@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <cstdio>
 
+#include "cli/CliCommand.h"
 #include "cli/CliJson.h"
 #include "cli/CliValueText.h"
 #include "common/Cp1251.h"
@@ -24,7 +25,6 @@ std::string TargetText(const std::optional<TEpafCidTarget>& t) {
   return t->Zone.empty() ? t->Code : t->Code + '/' + t->Zone;
 }
 
-QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 
 QJsonValue SettingJson(const TSetting& node) {
   if (node.IsString()) return Utf8(Cp1251ToUtf8(node.StrValue));

@@ -93,3 +93,13 @@ std::optional<int> CliCheckUpdateImages(const TCliUpdateImages& images, bool for
   if (refused) return cliUsage;
   return std::nullopt;
 }
+
+TUpdaterIni CliUpdaterIni(const QString& mainFile, const QString& bootFile, const QString& logFile) {
+  TUpdaterIni ini;
+  ini.ProgramFolder = QFileInfo(mainFile).absolutePath();
+  ini.IniFolder = ini.ProgramFolder;
+  ini.MainBinFile = QFileInfo(mainFile).absoluteFilePath();
+  ini.BootBinFile = QFileInfo(bootFile).absoluteFilePath();
+  ini.ControllerLogFileName = logFile.isEmpty() ? QString() : QFileInfo(logFile).absoluteFilePath();
+  return ini;
+}

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+#include "workflows/UpdaterIni.h"
+
 enum class TCliImageKind { Boot, Main };
 
 // The largest bootloader image; every main program is larger.
@@ -46,3 +48,8 @@ struct TCliUpdateImages {
 // Force installs images whose size does not fit their kind, with a warning.
 std::optional<int> CliCheckUpdateImages(const TCliUpdateImages& images, bool force,
                                         const std::function<void(const QString&)>& say);
+
+// What the updater's workflow reads from its INI, for the images given on the
+// command line: the images' folder as the program's, and LogFile (empty: no
+// protocol log).
+TUpdaterIni CliUpdaterIni(const QString& mainFile, const QString& bootFile, const QString& logFile);

@@ -36,8 +36,6 @@ inline const QString AccountsUsedUp = QStringLiteral("номера объект�
 inline const QString AlreadyDone =
     QStringLiteral("этот Korvan GSM III (объект %1) уже обслужен в этом запуске (--again — ещё раз)");
 inline const QString NotUpdated = QStringLiteral("обновление не завершено: %1");
-inline const QString NotInstalled = QStringLiteral("Korvan GSM III не установил образ");
-inline const QString NotInTime = QStringLiteral("Korvan GSM III не ответил вовремя");
 inline const QString UpdateNotStarted = QStringLiteral("обновление не началось: %1");
 
 // The technician's prompts (one after another).

@@ -4,6 +4,7 @@
 
 #include "cli/CliCommand.h"
 #include "cli/CliDeviceProbe.h"
+#include "cli/CliFirmwareImage.h"
 #include "cli/CliFleetTexts.h"
 #include "cli/CliTransferWatch.h"
 #include "device/VexaController.h"
@@ -47,22 +48,12 @@ void TFleetUpdateJob::OnProbed() {
   FRecord.Account = info.Account;
   if (!Decide(info.Account)) return;
 
-  TUpdaterIni ini;
-  ini.ProgramFolder = QFileInfo(FOptions.MainFile).absolutePath();
-  ini.IniFolder = ini.ProgramFolder;
-  ini.MainBinFile = QFileInfo(FOptions.MainFile).absoluteFilePath();
-  ini.BootBinFile = QFileInfo(FOptions.BootFile).absoluteFilePath();
-  ini.ControllerLogFileName = FOptions.LogFile;
-  FSession = std::make_unique<TUpdaterSession>(ini, FBoxes);
+  FSession = std::make_unique<TUpdaterSession>(CliUpdaterIni(FOptions.MainFile, FOptions.BootFile, FOptions.LogFile),
+                                               FBoxes);
   connect(FSession.get(), &TUpdaterSession::ViewChanged, this, &TFleetUpdateJob::OnView);
   FStage = TStage::Waiting;
   if (!FSession->Start(FRecord.Port.OpenPath())) return Finish(TFleetResult::Failed, FBoxes.LastError);
-  TVexaController* controller = FSession->Controller();
-  FTransfers = std::make_unique<TCliTransferWatch>(controller);
-  connect(controller, &TVexaController::OnPortStringPacket, this, [this, controller] {
-    const uint8_t last = controller->LastCommand();
-    if ((last == dcUpdateMain || last == dcUpdateBoot) && !controller->AnswerOk()) FNotInstalled = true;
-  });
+  FTransfers = std::make_unique<TCliTransferWatch>(FSession->Controller());
   FWait.start();
 }
 
@@ -120,18 +111,8 @@ void TFleetUpdateJob::OnWaitEnded() {
 // silent or went away.
 QString TFleetUpdateJob::WhyFailed() const {
   const bool bootStep = FSession->StepCount() >= 2 && FSession->Step() == 1;
-  const TVexaController* controller = FSession->Controller();
-  QString what;
-  if (!FTransfers->What().isEmpty())
-    what = FTransfers->What();
-  else if (FNotInstalled)
-    what = FleetText::NotInstalled;
-  else if (!controller || !controller->IsConnected())
-    what = FleetText::Lost;
-  else
-    what = FleetText::NotInTime;
   return QStringLiteral("%1 %2 (%3): %4")
       .arg(UpdaterPlainText(FSession->View().InfoText),
            FleetText::Updating.arg(FSession->Step()).arg(FSession->StepCount()),
-           QFileInfo(bootStep ? FOptions.BootFile : FOptions.MainFile).fileName(), what);
+           QFileInfo(bootStep ? FOptions.BootFile : FOptions.MainFile).fileName(), FTransfers->UpdateStopCause());
 }

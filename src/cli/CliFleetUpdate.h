@@ -41,7 +41,6 @@ private:
   TFleetUpdateOptions FOptions;
   TStage FStage = TStage::Probing;
   TFleetMessageBoxes FBoxes;
-  bool FNotInstalled = false;  // the device answered an install command with ERROR
   QTimer FWait;
   std::unique_ptr<TDeviceProbe> FProbe;
   std::unique_ptr<TUpdaterSession> FSession;

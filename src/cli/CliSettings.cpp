@@ -19,6 +19,7 @@
 #include "config/SettingsXml.h"
 #include "workflows/ConfigurationFiles.h"
 #include "workflows/ProgramPaths.h"
+#include "workflows/LocalPath.h"
 
 namespace {
 
@@ -27,9 +28,7 @@ const QString msgBadAssignment = QStringLiteral("Ожидается КЛЮЧ=З�
 const QString msgFileExists = QStringLiteral("Файл %1 уже существует; --force перезаписывает его");
 const QString msgNotBlockRefused = QStringLiteral("Не записано: %1 (--force записывает его всё равно)");
 
-std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 QString FullPath(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
-QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 
 bool BuildTree(TSettingsList& tree) {
   if (BuildDefaultSettings(tree)) return true;

@@ -15,6 +15,7 @@
 #include "config/SettingsFile.h"
 #include "config/SettingsKey.h"
 #include "config/SettingsXml.h"
+#include "workflows/LocalPath.h"
 
 namespace {
 
@@ -37,8 +38,6 @@ const QString msgBlockSizeForced = QStringLiteral("Внимание: \"block\": 
 const QString msgBlockChecksum =
     QStringLiteral("Внимание: \"block\": контрольная сумма не совпадает, файл получает блок как есть");
 
-QString Utf8(const std::string& text) { return QString::fromStdString(text); }
-std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 // The value as show --json prints it, as text: what a document's value is
 // compared with.
@@ -130,7 +129,7 @@ struct TChange {
 
 std::string CliSettingsBlockNote(const QString& file, const TSettingsList& tree) {
   TByteArray bytes;
-  if (!ReadFileBytes(Local(file), bytes)) return std::string();
+  if (!ReadFileBytes(LocalPath(file), bytes)) return std::string();
   bool expressible = true;
   ForEachValueNodeKey(tree, [&](const TSetting& node, const std::string& key) {
     if (!node.Loaded) return;
@@ -230,8 +229,8 @@ int CliSetFromJson(const QString& file, TSettingsList& tree, const QString& sour
     tree.EncodeList(image, true);
     block = SettingsBlockOfImage(image);
   }
-  if (block.empty() || !SaveFileAtomic(Local(file), block)) {
-    CliError(Utf8(MsgConfigFileWriteError(Local(QFileInfo(file).absoluteFilePath()))));
+  if (block.empty() || !SaveFileAtomic(LocalPath(file), block)) {
+    CliError(Utf8(MsgConfigFileWriteError(LocalPath(QFileInfo(file).absoluteFilePath()))));
     return cliFailed;
   }
   return cliOk;

@@ -14,11 +14,10 @@
 #include "codes/EpafCidFile.h"
 #include "codes/EpafCodeComment.h"
 #include "common/FileUtils.h"
+#include "workflows/LocalPath.h"
 
 namespace {
 
-QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-std::string Path(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
 struct TTablesArgs {
   QString TablesFile;
@@ -39,7 +38,7 @@ bool LoadTables(const QString& name, TTables& tables) {
     CliError(Utf8(CodesMessage::MissingTablesFile(name.toStdString())));
     return false;
   }
-  if (!LoadCidEpafFromCmlFile(Path(name), &tables.Set, &tables.Objects, &tables.Table)) {
+  if (!LoadCidEpafFromCmlFile(LocalPath(name), &tables.Set, &tables.Objects, &tables.Table)) {
     CliError(Utf8(CodesMessage::WrongTablesFile(name.toStdString())));
     return false;
   }
@@ -82,18 +81,18 @@ int RunImport(const TTablesArgs& a) {
   };
   if (!a.CidEpafCsv.isEmpty()) {
     TCidEpafFile csv;
-    csv.LoadCidEpafFile(Path(a.CidEpafCsv));
+    csv.LoadCidEpafFile(LocalPath(a.CidEpafCsv));
     csv.FillCidEpafTypesList(&tables.Set);
     if (!checkRead(a.CidEpafCsv, csv.ReadStats(), tables.Set.GetCount())) return cliFailed;
   }
   if (!a.EpafCidCsv.isEmpty()) {
     TEpafCidFile csv;
-    csv.LoadEpafCidFile(Path(a.EpafCidCsv));
+    csv.LoadEpafCidFile(LocalPath(a.EpafCidCsv));
     csv.FillEpafCidTypesList(&tables.Table);
     if (!checkRead(a.EpafCidCsv, csv.ReadStats(), tables.Table.ActiveCount())) return cliFailed;
   }
-  if (exactImage ? !SaveFileAtomic(Path(a.TablesFile), *exactImage)
-                 : !SaveCidEpafToCmlFile(Path(a.TablesFile), &tables.Set, &tables.Objects, &tables.Table)) {
+  if (exactImage ? !SaveFileAtomic(LocalPath(a.TablesFile), *exactImage)
+                 : !SaveCidEpafToCmlFile(LocalPath(a.TablesFile), &tables.Set, &tables.Objects, &tables.Table)) {
     CliError(QStringLiteral("Файл преобразования CID <-> EPAF (%1) не записан: таблицы слишком большие для файла "
                             "или файл недоступен для записи.")
                  .arg(a.TablesFile));
@@ -114,7 +113,7 @@ int RunExport(const TTablesArgs& a) {
   if (!a.CidEpafCsv.isEmpty()) {
     if (tables.Set.GetCount() == 0) {
       CliOut(QStringLiteral("Таблица преобразования CID -> EPAF пустая, файл экспорта (%1) не создан.").arg(a.CidEpafCsv));
-    } else if (TCidEpafFile csv; csv.EpafCommentList(&tables.Set, Path(a.CidEpafCsv))) {
+    } else if (TCidEpafFile csv; csv.EpafCommentList(&tables.Set, LocalPath(a.CidEpafCsv))) {
       CliOut(QStringLiteral("Преобразований CID -> EPAF: %1 записано в %2").arg(tables.Set.GetCount()).arg(a.CidEpafCsv));
     } else {
       CliError(QStringLiteral("Не могу записать файл экспорта (%1).").arg(a.CidEpafCsv));
@@ -124,7 +123,7 @@ int RunExport(const TTablesArgs& a) {
   if (!a.EpafCidCsv.isEmpty()) {
     if (tables.Table.ActiveCount() == 0) {
       CliOut(QStringLiteral("Таблица преобразования EPAF -> CID пустая, файл экспорта (%1) не создан.").arg(a.EpafCidCsv));
-    } else if (TEpafCidFile csv; csv.EpafCommentList(&tables.Table, Path(a.EpafCidCsv))) {
+    } else if (TEpafCidFile csv; csv.EpafCommentList(&tables.Table, LocalPath(a.EpafCidCsv))) {
       CliOut(QStringLiteral("Преобразований EPAF -> CID: %1 записано в %2")
                  .arg(tables.Table.ActiveCount())
                  .arg(a.EpafCidCsv));

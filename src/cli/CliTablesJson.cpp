@@ -12,6 +12,7 @@
 #include "codes/EpafCodeComment.h"
 #include "codes/TablesDiff.h"
 #include "common/FileUtils.h"
+#include "workflows/LocalPath.h"
 #include <cstdio>
 
 namespace {
@@ -30,8 +31,6 @@ const QString msgDiffersFromImage =
     QStringLiteral("таблицы не совпадают с \"image\" того же документа (уберите \"image\", чтобы изменить их)");
 const QString msgNothingWritten = QStringLiteral("Файл %1 не изменён: ошибок %2.");
 
-QString Utf8(const std::string& text) { return QString::fromStdString(text); }
-std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
 std::string Text(const QJsonValue& v) { return v.toString().toStdString(); }
 QString Comment(const std::string& epaf) { return FromCp1251(EpafCodeComment_GetComment(epaf)); }
 
@@ -119,7 +118,7 @@ int CliShowTablesJson(const QString& file, const TCliTablesLists& tables) {
   // Bytes the entries do not give back (order of the tags, unknown tags, other
   // empty-slot records ...) travel as they are.
   TByteArray bytes;
-  if (ReadFileBytes(Local(file), bytes) &&
+  if (ReadFileBytes(LocalPath(file), bytes) &&
       CidEpaf_EncodeImage(&tables.CidEpaf, &tables.Objects, &tables.EpafCid) != bytes)
     fields.push_back({"image", CliHex(bytes)});
   const std::string out = CliJsonDocument(fields);

@@ -16,7 +16,6 @@
 #include "cli/CliTransferWatch.h"
 #include "device/VexaController.h"
 #include "workflows/MessageBoxes.h"
-#include "workflows/UpdaterIni.h"
 #include "workflows/UpdaterSession.h"
 #include "workflows/UpdaterTexts.h"
 
@@ -24,31 +23,15 @@ namespace {
 
 void PrintJson(const QJsonObject& o) { CliOut(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact))); }
 
-// What the device answered to the commands of an update, as the line tells it.
-struct TUpdateAnswers {
-  bool NotInstalled = false;  // the device answered an install command with ERROR
-};
-
 // One line on what stopped an update that had started: which step, which
-// image, and whether the device refused it or went silent or away.
-QString WhatFailed(const TUpdaterSession& session, const TUpdateAnswers& answers, const TCliTransferWatch& transfers,
-                   const QString& mainFile, const QString& bootFile) {
+// image, and why.
+QString WhatFailed(const TUpdaterSession& session, const TCliTransferWatch& transfers, const QString& mainFile,
+                   const QString& bootFile) {
   const bool bootStep = session.StepCount() >= 2 && session.Step() == 1;
-  const QString image = bootStep ? bootFile : mainFile;
-  const TVexaController* c = session.Controller();
-  QString what;
-  if (!transfers.What().isEmpty())
-    what = transfers.What().chopped(1);
-  else if (answers.NotInstalled)
-    what = QStringLiteral("Korvan GSM III не установил образ");
-  else if (!c || !c->IsConnected())
-    what = QStringLiteral("Korvan GSM III отключился и не вернулся");
-  else
-    what = QStringLiteral("Korvan GSM III не ответил вовремя");
   return QStringLiteral("Обновление не завершено: шаг %1 из %2 (%3): %4.")
       .arg(session.Step())
       .arg(session.StepCount())
-      .arg(image, what);
+      .arg(bootStep ? bootFile : mainFile, transfers.UpdateStopCause());
 }
 
 int RunImageInfo(const QStringList& args) {
@@ -125,15 +108,9 @@ int RunUpdate(const QStringList& args) {
   const TCliUpdateImages images{CliReadImage(mainFile), CliReadImage(bootFile)};
   if (auto rc = CliCheckUpdateImages(images, cl.IsSet(forceOption), say)) return *rc;
 
-  TUpdaterIni ini;
-  ini.ProgramFolder = QFileInfo(mainFile).absolutePath();
-  ini.IniFolder = ini.ProgramFolder;
-  ini.MainBinFile = QFileInfo(mainFile).absoluteFilePath();
-  ini.BootBinFile = QFileInfo(bootFile).absoluteFilePath();
-  ini.ControllerLogFileName = log.isEmpty() ? QString() : QFileInfo(log).absoluteFilePath();
+  const TUpdaterIni ini = CliUpdaterIni(mainFile, bootFile, log);
 
   TCliMessageBoxes messages;
-  TUpdateAnswers answers;  // outlives the session whose controller reports into it
   TCliProgress progress(::isatty(STDERR_FILENO) != 0);
   TUpdaterSession session(ini, messages);
   std::unique_ptr<TCliTransferWatch> transfers;         // once the session has its controller
@@ -230,7 +207,7 @@ int RunUpdate(const QStringList& args) {
         } else {
           showState(view, false);
           CliError(UpdaterPlainText(view.InfoText));
-          finish(cliFailed, WhatFailed(session, answers, *transfers, mainFile, bootFile));
+          finish(cliFailed, WhatFailed(session, *transfers, mainFile, bootFile));
         }
         return;
     }
@@ -255,11 +232,6 @@ int RunUpdate(const QStringList& args) {
           return {QStringLiteral("Основная программа %1").arg(QFileInfo(mainFile).fileName())};
         return {QStringLiteral("Таблицы преобразования")};
       });
-  QObject::connect(session.Controller(), &TVexaController::OnPortStringPacket, &session, [&] {
-    const TVexaController* c = session.Controller();
-    const uint8_t last = c->LastCommand();
-    if ((last == dcUpdateMain || last == dcUpdateBoot) && !c->AnswerOk()) answers.NotInstalled = true;
-  });
   waitForDevice.start(waitSeconds * 1000);
   return loop.exec();
 }

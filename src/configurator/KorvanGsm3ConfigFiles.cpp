@@ -19,6 +19,7 @@
 #include "workflows/ConfigurationFiles.h"
 #include "workflows/ConfiguratorSession.h"
 #include "workflows/MessageBoxes.h"
+#include "workflows/LocalPath.h"
 
 using namespace ConfigWindow;
 
@@ -63,7 +64,7 @@ bool TKorvanGsm3ConfigMainForm::SetDefaultParameters() {
       return false;
     }
     const bool loaded =
-        LoadCidEpafFromCmlFile(Local(tables), FCidEpafList.get(), FPartObjNumberList.get(), FEpafCidList.get());
+        LoadCidEpafFromCmlFile(LocalPath(tables), FCidEpafList.get(), FPartObjNumberList.get(), FEpafCidList.get());
     // The lists were emptied or refilled either way.
     CidEpafTablesReplaced();
     EpafCidTableReplaced();
@@ -141,7 +142,7 @@ void TKorvanGsm3ConfigMainForm::OnLoadCidEpafActionExecute() {
     bool cidEpafReplaced = false;
     bool epafCidReplaced = false;
     const std::vector<std::string> messages =
-        CidEpaf_LoadTablesFile(Local(file), FCidEpafList.get(), FEpafCidList.get(), &cidEpafReplaced, &epafCidReplaced);
+        CidEpaf_LoadTablesFile(LocalPath(file), FCidEpafList.get(), FEpafCidList.get(), &cidEpafReplaced, &epafCidReplaced);
     for (const std::string& m : messages) ShowError(QString::fromStdString(m));
     // Only the frame of a replaced table empties its boxes.
     if (cidEpafReplaced) CidEpafTablesReplaced();
@@ -157,7 +158,7 @@ void TKorvanGsm3ConfigMainForm::OnImportCidEpafActionExecute() {
     const QString file =
         FFileDialogs->OpenFileName(this, Text(txtImportTitle), Text(txtImportCidEpafFilter), QStringLiteral("csv"));
     if (file.isEmpty()) return;
-    FCidEpafFile->LoadCidEpafFile(Local(file));
+    FCidEpafFile->LoadCidEpafFile(LocalPath(file));
     TCidEpafTypesList imported;
     FCidEpafFile->FillCidEpafTypesList(&imported);
     if (!ImportTaken(file, FCidEpafFile->ReadStats(), imported.GetCount(), CidEpaf_ShowMessage)) return;
@@ -174,7 +175,7 @@ void TKorvanGsm3ConfigMainForm::OnImportEpafCidActionExecute() {
     const QString file =
         FFileDialogs->OpenFileName(this, Text(txtImportTitle), Text(txtImportEpafCidFilter), QStringLiteral("csv"));
     if (file.isEmpty()) return;
-    FEpafCidFile->LoadEpafCidFile(Local(file));
+    FEpafCidFile->LoadEpafCidFile(LocalPath(file));
     TEpafCidList imported;
     FEpafCidFile->FillEpafCidTypesList(&imported);
     if (!ImportTaken(file, FEpafCidFile->ReadStats(), imported.ActiveCount(), EpafCid_ShowMessage)) return;
@@ -187,7 +188,7 @@ void TKorvanGsm3ConfigMainForm::OnExportCidEpafActionExecute() {
   GuardedCall("TKorvanGsm3ConfigMainForm.OnExportCidEpafActionExecute", [&] {
     const QString file =
         FFileDialogs->SaveFileName(this, Text(txtExportTitle), Text(txtExportCidEpafFilter), QStringLiteral("csv"));
-    if (!file.isEmpty()) FCidEpafFile->EpafCommentList(FCidEpafList.get(), Local(file));
+    if (!file.isEmpty()) FCidEpafFile->EpafCommentList(FCidEpafList.get(), LocalPath(file));
   });
 }
 
@@ -195,6 +196,6 @@ void TKorvanGsm3ConfigMainForm::OnExportEpafCidActionExecute() {
   GuardedCall("TKorvanGsm3ConfigMainForm.OnExportEpafCidActionExecute", [&] {
     const QString file =
         FFileDialogs->SaveFileName(this, Text(txtExportTitle), Text(txtExportEpafCidFilter), QStringLiteral("csv"));
-    if (!file.isEmpty()) FEpafCidFile->EpafCommentList(FEpafCidList.get(), Local(file));
+    if (!file.isEmpty()) FEpafCidFile->EpafCommentList(FEpafCidList.get(), LocalPath(file));
   });
 }

@@ -32,6 +32,7 @@
 #include "workflows/IniFile.h"
 #include "workflows/MessageBoxes.h"
 #include "workflows/ProgramPaths.h"
+#include "workflows/LocalPath.h"
 
 using namespace ConfigWindow;
 
@@ -80,7 +81,7 @@ TKorvanGsm3ConfigMainForm::TKorvanGsm3ConfigMainForm(const TConfiguratorOptions&
   });
 
   std::string version;
-  GetFileVersion(Local(QCoreApplication::applicationFilePath()), version);
+  GetFileVersion(LocalPath(QCoreApplication::applicationFilePath()), version);
   setWindowTitle(Text(txtCaption) + QString::fromStdString(version));
 
   CreateActions();
@@ -151,7 +152,7 @@ void TKorvanGsm3ConfigMainForm::OnStartProgramTimer() {
 void TKorvanGsm3ConfigMainForm::ReadIniFile() {
   GuardedCall("TKorvanGsm3ConfigMainForm.ReadIniFile", [&] {
     FIni = ConfiguratorReadIni(FIniFolder);
-    ErrLogFileName = Local(FIni.ErrorLogFileName);
+    ErrLogFileName = LocalPath(FIni.ErrorLogFileName);
     for (int i = 0; i < PanelCount; ++i) {
       FPanels[i]->setVisible(FPanelRows[i].Shown);
       FPanels[i]->setEnabled(FPanelRows[i].Shown);

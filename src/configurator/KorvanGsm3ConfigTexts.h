@@ -1,9 +1,7 @@
 #pragma once
 // The configurator window's own texts, in one place for the files of the
-// window, and the two conversions they all make.
-#include <QFile>
+// window, and the conversion they all make.
 #include <QString>
-#include <string>
 
 namespace ConfigWindow {
 
@@ -29,7 +27,5 @@ inline constexpr const char* txtExportEpafCidFilter = "Файл экспорта
 
 // A text of the window as the toolkit shows it.
 inline QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
-// A path as the core's file functions take it.
-inline std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 }  // namespace ConfigWindow

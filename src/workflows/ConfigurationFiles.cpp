@@ -15,10 +15,10 @@
 #include "config/SettingsFile.h"
 #include "workflows/ConfiguratorSession.h"
 #include "workflows/MessageBoxes.h"
+#include "workflows/LocalPath.h"
 
 namespace {
 
-std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 void Error(IMessageBoxes* messages, const QString& text) {
   if (messages) messages->Show(QString::fromUtf8(ConfiguratorCaption), text, TMsgIcon::Error, TMsgButton::Ok);
@@ -39,12 +39,12 @@ QString Named(const char* before, const QString& path, const char* after) {
 }  // namespace
 
 QString CompanionFileName(const QString& configFile) {
-  return QFile::decodeName(CidEpaf_CompanionFileName(Local(configFile)).c_str());
+  return QFile::decodeName(CidEpaf_CompanionFileName(LocalPath(configFile)).c_str());
 }
 
 QString NotConfigurationBlockReason(const QString& fileName) {
   TByteArray block;
-  if (!ReadFileBytes(Local(fileName), block) || block.empty()) return {};
+  if (!ReadFileBytes(LocalPath(fileName), block) || block.empty()) return {};
   const QString head =
       QStringLiteral("файл %1 не является блоком конфигурации: ").arg(QFileInfo(fileName).absoluteFilePath());
   if (block.size() != settingsBlockSize) return head + QStringLiteral("%1 байт вместо 4096").arg(block.size());
@@ -73,7 +73,7 @@ bool OpenConfigurationSettings(const QString& fileName, TSettingsList* settings,
       Error(messages, MsgConfigFileMissing(FullPath(fileName)));
       return false;
     }
-    if (!LoadSettingsFromCmlFile(Local(fileName), settings)) {
+    if (!LoadSettingsFromCmlFile(LocalPath(fileName), settings)) {
       Error(messages, MsgConfigFileInvalid(FullPath(fileName)));
       return false;
     }
@@ -98,7 +98,7 @@ bool OpenConfigurationFiles(const QString& fileName, TSettingsList* settings, TC
     TCidEpafTypesList newCidEpaf;
     TEpafCidList newEpafCid;
     TPartObjNumberList newObjects;
-    if (!LoadCidEpafFromCmlFile(Local(cid), &newCidEpaf, &newObjects, &newEpafCid)) {
+    if (!LoadCidEpafFromCmlFile(LocalPath(cid), &newCidEpaf, &newObjects, &newEpafCid)) {
       Error(messages, CodesMessage::WrongTablesFile(FullPath(cid)));
       return false;
     }
@@ -123,7 +123,7 @@ bool OpenConfigurationFiles(const QString& fileName, TSettingsList* settings, TC
 
 bool SaveConfigurationSettings(const QString& fileName, TSettingsList* settings, IMessageBoxes* messages) {
   return GuardedCall("TKorvanGsm3ConfigMainForm.OnSaveFileActionExecute", false, [&] {
-    if (!SaveSettingsToCmlFile(Local(fileName), settings)) {
+    if (!SaveSettingsToCmlFile(LocalPath(fileName), settings)) {
       Error(messages, MsgConfigFileWriteError(FullPath(fileName)));
       return false;
     }
@@ -140,7 +140,7 @@ bool SaveConfigurationFiles(const QString& fileName, TSettingsList* settings, TC
   if (!SaveConfigurationSettings(fileName, settings, messages)) return false;
   return GuardedCall("TKorvanGsm3ConfigMainForm.OnSaveFileActionExecute", false, [&] {
     const QString cid = CompanionFileName(fileName);
-    if (!SaveCidEpafToCmlFile(Local(cid), cidEpaf, objects, epafCid)) {
+    if (!SaveCidEpafToCmlFile(LocalPath(cid), cidEpaf, objects, epafCid)) {
       Error(messages, Named("Ошибка записи файла преобразования CID <-> EPAF (", cid, ")."));
       return false;
     }

@@ -13,6 +13,7 @@
 #include "config/SettingsFile.h"
 #include "device/VexaController.h"
 #include "workflows/ConfiguratorSessionInternal.h"
+#include "workflows/LocalPath.h"
 
 using namespace ConfiguratorWorkflow;
 
@@ -72,7 +73,7 @@ void TConfiguratorSession::ContinueRead() {
   // after the tables have arrived too, so a failed read changes nothing.
   TSettingsList copy;
   copy.Assign(*Settings);
-  if (!LoadSettingsFromCmlFile(Local(TempSettingsFile()), &copy) || copy.GetLoadCount(0) <= 0) {
+  if (!LoadSettingsFromCmlFile(LocalPath(TempSettingsFile()), &copy) || copy.GetLoadCount(0) <= 0) {
     ErrorMessage(Text(txtNoConfiguration));
     return ReadEnded(false);
   }
@@ -101,7 +102,7 @@ void TConfiguratorSession::FinishReadTables() {
   TPartObjNumberList objects;
   // A table file that does not decode (a device without tables sends an empty
   // one) counts as both tables missing: the live tables and object numbers stay.
-  if (!LoadCidEpafFromCmlFile(Local(TempCidEpafFile()), &cidEpaf, &objects, &epafCid)) {
+  if (!LoadCidEpafFromCmlFile(LocalPath(TempCidEpafFile()), &cidEpaf, &objects, &epafCid)) {
     ShowBox(Text(txtNoCidEpaf), TMsgIcon::Error);
     ShowBox(Text(txtNoEpafCid), TMsgIcon::Error);
     return CompleteRead();
@@ -124,7 +125,7 @@ void TConfiguratorSession::FinishReadTables() {
 }
 
 void TConfiguratorSession::CompleteRead() {
-  if (SettingsAccepted) LoadSettingsFromCmlFile(Local(TempSettingsFile()), Settings);
+  if (SettingsAccepted) LoadSettingsFromCmlFile(LocalPath(TempSettingsFile()), Settings);
   SettingsAccepted = false;
   StopBlink();
   ShowMessageTimer.start();

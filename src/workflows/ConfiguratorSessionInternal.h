@@ -1,10 +1,8 @@
 #pragma once
 // What the source files of TConfiguratorSession share and its owners never
 // see: every text of the configurator's device workflows, the sizes of what
-// travels, and the conversions to the window's and the file system's text.
-#include <QFile>
+// travels, and the conversion to the window's text.
 #include <QString>
-#include <string>
 
 #include "codes/CidEpafImage.h"
 #include "config/SettingsFile.h"
@@ -44,7 +42,5 @@ inline constexpr qint64 ConfigBlockSize = settingsBlockSize;
 inline constexpr qint64 MaxCidEpafSize = cidEpafMaxDeviceImageSize;
 
 inline QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
-
-inline std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 }  // namespace ConfiguratorWorkflow

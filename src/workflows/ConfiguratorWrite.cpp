@@ -12,6 +12,7 @@
 #include "config/SettingsFile.h"
 #include "device/VexaController.h"
 #include "workflows/ConfiguratorSessionInternal.h"
+#include "workflows/LocalPath.h"
 
 using namespace ConfiguratorWorkflow;
 
@@ -43,7 +44,7 @@ void TConfiguratorSession::SetParameters() {
   SetProgress(0, 0, true);
   SetBusy(true);
 
-  if (!Settings || !SaveSettingsToCmlFile(Local(TempSettingsFile()), Settings))
+  if (!Settings || !SaveSettingsToCmlFile(LocalPath(TempSettingsFile()), Settings))
     return WriteFailure(Text(txtConfigTooLarge));
   if (!QFileInfo::exists(TempSettingsFile())) return WriteFailure(Text(txtNoTempConfig));
   UploadSettingsSize = ConfigBlockSize;
@@ -53,7 +54,7 @@ void TConfiguratorSession::SetParameters() {
   // sent either.
   int64_t tablesSize = 0;
   const TCidEpafDeviceFile tables =
-      CidEpaf_SaveDeviceFile(Local(TempCidEpafFile()), CidEpafList, PartObjNumberList, EpafCidList, &tablesSize);
+      CidEpaf_SaveDeviceFile(LocalPath(TempCidEpafFile()), CidEpafList, PartObjNumberList, EpafCidList, &tablesSize);
   if (tables == TCidEpafDeviceFile::Ok && !QFileInfo::exists(TempCidEpafFile()))
     return WriteFailure(QString::fromUtf8(CodesMessage::TempFileNotCreated));
   if (tables != TCidEpafDeviceFile::Ok)

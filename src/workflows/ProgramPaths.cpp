@@ -6,10 +6,10 @@
 #include <QStandardPaths>
 
 #include "common/ProgramFiles.h"
+#include "workflows/LocalPath.h"
 
 namespace {
 
-std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 }  // namespace
 
@@ -18,7 +18,7 @@ QString ProgramFolderPath() { return QFile::decodeName(ProgramFolder().c_str());
 bool ProgramFolderTakesFiles(const QString& folder) {
   const QFileInfo info(folder);
   if (!info.isDir() || !info.isWritable()) return false;
-  return !QFileInfo(QFile::decodeName(ProgramDataFolder(Local(folder)).c_str())).isDir();
+  return !QFileInfo(QFile::decodeName(ProgramDataFolder(LocalPath(folder)).c_str())).isDir();
 }
 
 QString ProgramIniFolder(const QString& programFolder) {
@@ -29,5 +29,5 @@ QString ProgramIniFolder(const QString& programFolder) {
 }
 
 QString ProgramDataPath(const QString& programFolder, const QString& name) {
-  return QFile::decodeName(ProgramDataFile(Local(programFolder), Local(name)).c_str());
+  return QFile::decodeName(ProgramDataFile(LocalPath(programFolder), LocalPath(name)).c_str());
 }
